@@ -1,0 +1,15 @@
+// Commands about the application itself.
+
+#include "core/build_config.hpp"
+#include "host/src/bridge/command_table.hpp"
+
+namespace quillmark::host {
+
+void addAppCommands(CommandTable& table) {
+  // app_info {} -> {version}: the running application's version, for the interface's footer.
+  table.add("app_info", [](const nlohmann::json&, CommandContext& context) {
+    return nlohmann::json{{"version", build::kVersion}, {"window", context.windowLabel}};
+  });
+}
+
+}  // namespace quillmark::host

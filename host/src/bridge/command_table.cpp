@@ -1,0 +1,45 @@
+#include "host/src/bridge/command_table.hpp"
+
+#include "core/util/error.hpp"
+
+namespace quillmark::host {
+
+const CommandTable& CommandTable::standard() {
+  static const CommandTable table = [] {
+    CommandTable built;
+    addAppCommands(built);
+    return built;
+  }();
+  return table;
+}
+
+void CommandTable::add(const std::string& name, CommandHandler handler) {
+  handlers_[name] = std::move(handler);
+}
+
+bool CommandTable::contains(const std::string& name) const { return handlers_.count(name) > 0; }
+
+CommandReply CommandTable::run(const std::string& name, const std::string& argsJson,
+                               CommandContext& context) const {
+  const auto handler = handlers_.find(name);
+  if (handler == handlers_.end()) return {false, "Unknown command: " + name};
+  nlohmann::json args;
+  try {
+    args = argsJson.empty() ? nlohmann::json::object() : nlohmann::json::parse(argsJson);
+  } catch (const nlohmann::json::parse_error&) {
+    return {false, "DataError: the arguments of " + name + " are not valid JSON"};
+  }
+  if (!args.is_object()) return {false, "DataError: the arguments of " + name + " must be an object"};
+  try {
+    const nlohmann::json reply = handler->second(args, context);
+    return {true, reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+  } catch (const util::Error& error) {
+    return {false, error.bridgeText()};
+  } catch (const nlohmann::json::exception&) {
+    return {false, "DataError: the arguments of " + name + " are not what it expects"};
+  } catch (const std::exception& error) {
+    return {false, error.what()};
+  }
+}
+
+}  // namespace quillmark::host

@@ -1,0 +1,159 @@
+// Starts the real Quillmark desktop app offscreen, with its own HOME and app-data folders and
+// a free remote-debugging port, and attaches puppeteer-core to its web views. Every process
+// started here is ended by close(), and also when the test process exits for any reason.
+
+import { spawn } from "node:child_process";
+import { mkdtemp, mkdir, rm } from "node:fs/promises";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+const START_TIMEOUT_MS = 90_000;
+const POLL_MS = 200;
+const running = new Set();
+
+process.on("exit", () => {
+  for (const child of running) killGroup(child, "SIGKILL");
+});
+for (const signal of ["SIGINT", "SIGTERM"]) {
+  process.on(signal, () => process.exit(1));
+}
+
+function killGroup(child, signal) {
+  try {
+    process.kill(-child.pid, signal);
+  } catch {
+    // already gone
+  }
+}
+
+export function appBinary() {
+  const bin = process.env.QUILLMARK_BIN;
+  if (!bin) throw new Error("QUILLMARK_BIN must name the quillmark binary (ctest sets it)");
+  return bin;
+}
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** A fresh home for one app: HOME and the XDG folders inside a temporary folder. */
+export async function makeHome() {
+  const root = await mkdtemp(path.join(os.tmpdir(), "quillmark-e2e-"));
+  const env = {
+    HOME: root,
+    XDG_CONFIG_HOME: path.join(root, ".config"),
+    XDG_DATA_HOME: path.join(root, ".local", "share"),
+    XDG_CACHE_HOME: path.join(root, ".cache"),
+    XDG_RUNTIME_DIR: path.join(root, "run"),
+  };
+  for (const folder of Object.values(env)) await mkdir(folder, { recursive: true, mode: 0o700 });
+  return { root, env };
+}
+
+/**
+ * Starts the app. Options: args (command line), env (extra variables), home (from makeHome,
+ * kept after close when given; otherwise a fresh one is made and removed).
+ */
+export async function startApp({ args = [], env = {}, home } = {}) {
+  const ownHome = !home;
+  const usedHome = home ?? (await makeHome());
+  const port = await freePort();
+  const child = spawn(appBinary(), args, {
+    env: {
+      ...process.env,
+      ...usedHome.env,
+      QT_QPA_PLATFORM: "offscreen",
+      QTWEBENGINE_DISABLE_SANDBOX: "1",
+      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+      QTWEBENGINE_CHROMIUM_FLAGS: "--disable-gpu --disable-background-networking --no-first-run",
+      ...env,
+    },
+    detached: true,
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  running.add(child);
+  let output = "";
+  child.stdout.on("data", (chunk) => (output += chunk));
+  child.stderr.on("data", (chunk) => (output += chunk));
+  let exited = null;
+  child.on("exit", (code, signal) => {
+    exited = { code, signal };
+    running.delete(child);
+  });
+
+  const app = {
+    process: child,
+    home: usedHome,
+    port,
+    output: () => output,
+    exited: () => exited,
+    browser: null,
+    /** The page of the window whose title or URL matches, waiting until it has loaded. */
+    async page(index = 0) {
+      const deadline = Date.now() + START_TIMEOUT_MS;
+      while (Date.now() < deadline) {
+        const pages = (await app.browser.pages()).filter((p) => p.url().startsWith("quillmark://"));
+        if (pages.length > index) return pages[index];
+        await sleep(POLL_MS);
+      }
+      throw new Error(`no window page ${index} appeared\n${output}`);
+    },
+    async close() {
+      if (app.browser) await app.browser.disconnect().catch(() => {});
+      if (!exited) {
+        killGroup(child, "SIGTERM");
+        const deadline = Date.now() + 10_000;
+        while (!exited && Date.now() < deadline) await sleep(50);
+        if (!exited) killGroup(child, "SIGKILL");
+      }
+      running.delete(child);
+      if (ownHome) await rm(usedHome.root, { recursive: true, force: true });
+    },
+  };
+
+  try {
+    await waitForDevTools(port, () => exited, () => output);
+    app.browser = await puppeteer.connect({
+      browserURL: `http://127.0.0.1:${port}`,
+      defaultViewport: null,
+      protocolTimeout: 60_000,
+    });
+  } catch (error) {
+    await app.close();
+    throw error;
+  }
+  return app;
+}
+
+async function waitForDevTools(port, exited, output) {
+  const deadline = Date.now() + START_TIMEOUT_MS;
+  while (Date.now() < deadline) {
+    if (exited()) throw new Error(`quillmark exited early (${JSON.stringify(exited())})\n${output()}`);
+    try {
+      const reply = await fetch(`http://127.0.0.1:${port}/json/version`);
+      if (reply.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(POLL_MS);
+  }
+  throw new Error(`quillmark did not open its debugging port in time\n${output()}`);
+}
+
+/** Text of the first element matching the selector, waiting for it to appear. */
+export async function textOf(page, selector) {
+  const element = await page.waitForSelector(selector, { timeout: 30_000 });
+  return element.evaluate((node) => node.textContent ?? "");
+}

@@ -1,0 +1,70 @@
+#include "core/util/error.hpp"
+#include "host/src/bridge/command_table.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quillmark::host {
+namespace {
+
+// A table with one command of each outcome, so the reply forms are checked in one place.
+CommandTable sampleTable() {
+  CommandTable table;
+  table.add("echo", [](const nlohmann::json& args, CommandContext& context) {
+    return nlohmann::json{{"args", args}, {"window", context.windowLabel}};
+  });
+  table.add("named_failure", [](const nlohmann::json&, CommandContext&) -> nlohmann::json {
+    throw util::Error(util::ErrorKind::Format, "the page image could not be read", "Data");
+  });
+  table.add("plain_failure", [](const nlohmann::json&, CommandContext&) -> nlohmann::json {
+    throw std::runtime_error("disk full");
+  });
+  table.add("needs_text", [](const nlohmann::json& args, CommandContext&) {
+    return nlohmann::json(args.at("text").get<std::string>());
+  });
+  return table;
+}
+
+struct CommandCase {
+  const char* name;
+  const char* command;
+  const char* argsJson;
+  bool ok;
+  const char* payload;
+};
+
+class BridgeReplies : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(BridgeReplies, Match) {
+  CommandContext context{"win-3", nullptr};
+  const CommandReply reply = sampleTable().run(GetParam().command, GetParam().argsJson, context);
+  EXPECT_EQ(reply.ok, GetParam().ok);
+  EXPECT_EQ(reply.payload, GetParam().payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BridgeReplies,
+    ::testing::Values(
+        CommandCase{"success_carries_reply_json", "echo", R"({"a":1})", true,
+                    R"({"args":{"a":1},"window":"win-3"})"},
+        CommandCase{"empty_arguments_are_an_object", "echo", "", true,
+                    R"({"args":{},"window":"win-3"})"},
+        CommandCase{"named_error_keeps_its_name", "named_failure", "{}", false,
+                    "DataError: the page image could not be read"},
+        CommandCase{"other_errors_are_plain_text", "plain_failure", "{}", false, "disk full"},
+        CommandCase{"unknown_command", "launch_missiles", "{}", false,
+                    "Unknown command: launch_missiles"},
+        CommandCase{"arguments_not_json", "echo", "{oops", false,
+                    "DataError: the arguments of echo are not valid JSON"},
+        CommandCase{"arguments_not_an_object", "echo", "[1]", false,
+                    "DataError: the arguments of echo must be an object"},
+        CommandCase{"argument_of_wrong_type", "needs_text", R"({"text":5})", false,
+                    "DataError: the arguments of needs_text are not what it expects"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StandardTable, ListsTheApplicationCommands) {
+  EXPECT_TRUE(CommandTable::standard().contains("app_info"));
+  EXPECT_FALSE(CommandTable::standard().contains("eval"));
+}
+
+}  // namespace
+}  // namespace quillmark::host
