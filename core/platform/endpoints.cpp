@@ -13,7 +13,7 @@ const char* serviceEnvironmentName(Service service) {
     case Service::OpenRouter: return "OPENROUTER";
     case Service::OpenAI: return "OPENAI";
     case Service::Anthropic: return "ANTHROPIC";
-    case Service::Gemini: return "GEMINI";
+    case Service::Gemini: return "GOOGLE";
     case Service::Config: return "CONFIG";
   }
   return "";

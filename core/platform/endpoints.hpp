@@ -9,7 +9,8 @@ namespace quillmark::platform {
 
 enum class Service { OpenRouter, OpenAI, Anthropic, Gemini, Config };
 
-// "OPENROUTER", "OPENAI", "ANTHROPIC", "GEMINI", "CONFIG": the <NAME> of the override.
+// "OPENROUTER", "OPENAI", "ANTHROPIC", "GOOGLE", "CONFIG": the <NAME> of the override
+// (named after the provider identifiers).
 const char* serviceEnvironmentName(Service service);
 
 // The build-time host name of a service.

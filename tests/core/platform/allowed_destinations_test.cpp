@@ -58,7 +58,7 @@ TEST(Endpoints, DefaultIsHttpsToTheBuildHost) {
 
 TEST(Endpoints, LoopbackOverrideIsUsedAndAnythingElseRefused) {
   {
-    testing::ScopedEnvironment override("QUILLMARK_ENDPOINT_GEMINI", "http://127.0.0.1:9999/");
+    testing::ScopedEnvironment override("QUILLMARK_ENDPOINT_GOOGLE", "http://127.0.0.1:9999/");
     EXPECT_EQ(serviceBaseUrl(Service::Gemini), "http://127.0.0.1:9999");
   }
   for (const char* value : {"https://example.org", "http://10.0.0.1:80", "127.0.0.1:80"}) {

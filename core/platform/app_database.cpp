@@ -1,0 +1,148 @@
+#include "core/platform/app_database.hpp"
+
+#include "core/platform/app_paths.hpp"
+#include "core/util/error.hpp"
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+namespace quillmark::platform {
+namespace {
+
+using util::Error;
+using util::ErrorKind;
+
+// Another process (quillmark-cli beside the desktop app) may hold the write lock briefly.
+constexpr int kBusyTimeoutMs = 5000;
+
+const char* tableName(KeyValueTable table) {
+  switch (table) {
+    case KeyValueTable::LocalStorage: return "local_storage";
+    case KeyValueTable::FolderHandles: return "folder_handles";
+    case KeyValueTable::Sessions: return "sessions";
+  }
+  return "local_storage";
+}
+
+[[noreturn]] void fail(sqlite3* connection, const std::string& what) {
+  throw Error(ErrorKind::Io, "The app database could not " + what + ": " +
+                                 (connection ? sqlite3_errmsg(connection) : "out of memory"));
+}
+
+class Statement {
+public:
+  Statement(sqlite3* connection, const std::string& sql) : connection_(connection) {
+    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK) {
+      fail(connection, "prepare a query");
+    }
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(statement_); }
+
+  void bind(int index, const std::string& text) {
+    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  // True while there is a row; throws on failure.
+  bool step(const std::string& what) {
+    const int result = sqlite3_step(statement_);
+    if (result == SQLITE_ROW) return true;
+    if (result == SQLITE_DONE) return false;
+    fail(connection_, what);
+  }
+  std::string column(int index) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)))
+                : std::string();
+  }
+
+private:
+  sqlite3* connection_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+void execute(sqlite3* connection, const char* sql, const std::string& what) {
+  if (sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(connection, what);
+}
+
+}  // namespace
+
+struct AppDatabase::Impl {
+  sqlite3* connection = nullptr;
+  std::mutex lock;
+};
+
+AppDatabase::AppDatabase(sqlite3* connection) : impl_(std::make_unique<Impl>()) {
+  impl_->connection = connection;
+}
+
+AppDatabase::~AppDatabase() { sqlite3_close_v2(impl_->connection); }
+
+std::unique_ptr<AppDatabase> AppDatabase::Open(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  sqlite3* connection = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  if (sqlite3_open_v2(file.c_str(), &connection, flags, nullptr) != SQLITE_OK) {
+    const std::string message = connection ? sqlite3_errmsg(connection) : "out of memory";
+    sqlite3_close_v2(connection);
+    throw Error(ErrorKind::Io, "The app database could not be opened: " + message);
+  }
+  std::unique_ptr<AppDatabase> database(new AppDatabase(connection));
+  sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+  // WAL lets the desktop app read while quillmark-cli writes, and survives a crash mid-write.
+  execute(connection, "PRAGMA journal_mode=WAL", "be opened");
+  for (const KeyValueTable table :
+       {KeyValueTable::LocalStorage, KeyValueTable::FolderHandles, KeyValueTable::Sessions}) {
+    const std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + tableName(table) +
+                            " (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)";
+    execute(connection, sql.c_str(), "be prepared");
+  }
+  return database;
+}
+
+AppDatabase& AppDatabase::shared() {
+  static std::unique_ptr<AppDatabase> database = Open(appDatabaseFile());
+  return *database;
+}
+
+std::optional<std::string> AppDatabase::get(KeyValueTable table, const std::string& key) {
+  std::lock_guard guard(impl_->lock);
+  Statement query(impl_->connection,
+                  std::string("SELECT value FROM ") + tableName(table) + " WHERE key = ?1");
+  query.bind(1, key);
+  if (!query.step("read a value")) return std::nullopt;
+  return query.column(0);
+}
+
+void AppDatabase::set(KeyValueTable table, const std::string& key, const std::string& value) {
+  std::lock_guard guard(impl_->lock);
+  Statement query(impl_->connection, std::string("INSERT INTO ") + tableName(table) +
+                                         " (key, value) VALUES (?1, ?2) "
+                                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  query.bind(1, key);
+  query.bind(2, value);
+  query.step("save a value");
+}
+
+void AppDatabase::remove(KeyValueTable table, const std::string& key) {
+  std::lock_guard guard(impl_->lock);
+  Statement query(impl_->connection,
+                  std::string("DELETE FROM ") + tableName(table) + " WHERE key = ?1");
+  query.bind(1, key);
+  query.step("remove a value");
+}
+
+std::vector<std::string> AppDatabase::keys(KeyValueTable table, const std::string& prefix) {
+  std::lock_guard guard(impl_->lock);
+  // substr() instead of LIKE: keys may contain % and _, which LIKE would treat as patterns.
+  Statement query(impl_->connection, std::string("SELECT key FROM ") + tableName(table) +
+                                         " WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
+  query.bind(1, prefix);
+  std::vector<std::string> found;
+  while (query.step("list keys")) found.push_back(query.column(0));
+  return found;
+}
+
+}  // namespace quillmark::platform
