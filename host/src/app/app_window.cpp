@@ -2,20 +2,41 @@
 
 #include "host/src/app/app_page.hpp"
 #include "host/src/app/app_scheme.hpp"
+#include "host/src/app/menu_bar.hpp"
 #include "host/src/app/page_scripts.hpp"
 
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-namespace quillmark::host {
+#include <map>
 
-AppWindow::AppWindow(QString label, HostServices* services, QWidget* parent)
+namespace quillmark::host {
+namespace {
+
+// Dispatches a cancellable "beforeunload" to the page; true when a handler held the close.
+constexpr const char* kAskPageScript = R"js(
+(function () {
+  var event = new Event("beforeunload", { cancelable: true });
+  window.dispatchEvent(event);
+  return event.defaultPrevented === true;
+})()
+)js";
+
+}  // namespace
+
+AppWindow::AppWindow(QString label, HostServices* services, MenuHandler onMenu, QWidget* parent)
     : QMainWindow(parent),
       label_(std::move(label)),
       view_(new QWebEngineView(this)),
       channel_(new QWebChannel(this)),
-      bridge_(new BridgeChannel(label_, services, this)) {
+      bridge_(new BridgeChannel(label_, services, this)),
+      onMenu_(std::move(onMenu)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Quillmark"));
   setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -27,7 +48,73 @@ AppWindow::AppWindow(QString label, HostServices* services, QWidget* parent)
   page->setWebChannel(channel_);
   view_->setPage(page);
   setCentralWidget(view_);
+  // A load resets the page's zoom, so the shared zoom is put back after each one.
+  connect(view_, &QWebEngineView::loadFinished, this, [this] { view_->setZoomFactor(zoom_); });
   view_->load(appStartUrl());
+}
+
+void AppWindow::rebuildMenuBar(bool saveFolderIsSet) {
+  setMenuBar(buildMenuBar(this, saveFolderIsSet, onMenu_));
+}
+
+void AppWindow::setZoom(double zoom) {
+  zoom_ = zoom;
+  view_->setZoomFactor(zoom);
+}
+
+void AppWindow::triggerEditAction(const QString& id) {
+  static const std::map<QString, QWebEnginePage::WebAction> actions = {
+      {"undo", QWebEnginePage::Undo},   {"redo", QWebEnginePage::Redo},
+      {"cut", QWebEnginePage::Cut},     {"copy", QWebEnginePage::Copy},
+      {"paste", QWebEnginePage::Paste}, {"select-all", QWebEnginePage::SelectAll},
+  };
+  const auto action = actions.find(id);
+  if (action != actions.end()) view_->page()->triggerAction(action->second);
+}
+
+void AppWindow::closeEvent(QCloseEvent* event) {
+  if (closeConfirmed_) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+  if (!closeQuestionOpen_) askPageBeforeClosing();
+}
+
+void AppWindow::askPageBeforeClosing() {
+  closeQuestionOpen_ = true;
+  QPointer<AppWindow> self(this);
+  view_->page()->runJavaScript(QString::fromLatin1(kAskPageScript), [self](const QVariant& held) {
+    if (!self) return;
+    if (held.toBool()) {
+      self->askUserToCloseAnyway();
+    } else {
+      self->closeNow();
+    }
+  });
+}
+
+void AppWindow::askUserToCloseAnyway() {
+  auto* question = new QMessageBox(
+      QMessageBox::Warning, QStringLiteral("Transcription in progress"),
+      QStringLiteral("A transcription is still processing. If you close the window now, "
+                     "processing will stop."),
+      QMessageBox::NoButton, this);
+  question->setAttribute(Qt::WA_DeleteOnClose);
+  QPushButton* closeAnyway = question->addButton(QStringLiteral("Close Anyway"), QMessageBox::AcceptRole);
+  QPushButton* keepWorking = question->addButton(QStringLiteral("Keep Working"), QMessageBox::RejectRole);
+  question->setDefaultButton(keepWorking);
+  connect(question, &QMessageBox::finished, this, [this, question, closeAnyway] {
+    closeQuestionOpen_ = false;
+    if (question->clickedButton() == closeAnyway) closeNow();
+  });
+  question->open();
+}
+
+void AppWindow::closeNow() {
+  closeQuestionOpen_ = false;
+  closeConfirmed_ = true;
+  close();
 }
 
 }  // namespace quillmark::host

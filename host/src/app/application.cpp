@@ -1,24 +1,137 @@
 #include "host/src/app/application.hpp"
 
+#include "host/src/app/app_page.hpp"
 #include "host/src/app/app_scheme.hpp"
 #include "host/src/app/app_window.hpp"
+#include "host/src/app/folder_picker.hpp"
+#include "host/src/app/menu_bar.hpp"
+#include "host/src/app/single_instance.hpp"
+#include "host/src/app/window_theme.hpp"
 
-#include <QCoreApplication>
+#include "core/platform/app_paths.hpp"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenuBar>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <cstdio>
+#include <future>
 
 namespace quillmark::host {
+namespace {
 
-Application::Application() {
+constexpr int kCascadeOffset = 30;
+constexpr const char* kSaveFolderTitle = "Choose a folder to save clips and other downloads into";
+
+// Runs `work` on the main thread and waits for its result. Never call from the main thread.
+template <typename Result, typename Work>
+Result onMainThread(QObject* context, Work work) {
+  auto promise = std::make_shared<std::promise<Result>>();
+  auto result = promise->get_future();
+  QMetaObject::invokeMethod(
+      context, [promise, work]() mutable { promise->set_value(work()); }, Qt::QueuedConnection);
+  return result.get();
+}
+
+}  // namespace
+
+Application::Application()
+    : settings_(platform::hostSettingsFile()), singleInstance_(new SingleInstance(this)) {
   auto* handler = new AppSchemeHandler(packagedInterfaceFolder(), this);
   QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(kAppScheme, handler);
+  connect(singleInstance_, &SingleInstance::activated, this, [this] { onOtherInstance(); });
+}
+
+void Application::listenForOtherInstances() {
+  if (!singleInstance_->listen()) {
+    std::fprintf(stderr, "[Quillmark] could not listen for other instances\n");
+  }
 }
 
 AppWindow* Application::openWindow() {
+  // The cascade position is read before the new window can take the focus.
+  const AppWindow* focused = focusedWindow();
+  const std::optional<QPoint> position =
+      focused ? std::optional<QPoint>(focused->pos() + QPoint(kCascadeOffset, kCascadeOffset))
+              : std::nullopt;
   const unsigned n = ++windowCounter_;
-  auto* window = new AppWindow(QStringLiteral("win-%1").arg(n), this);
+  auto* window = new AppWindow(QStringLiteral("win-%1").arg(n), this,
+                               [this](const QString& id) { runMenuAction(id); });
   windows_.emplace_back(window);
+  window->rebuildMenuBar(settings_.saveFolder().has_value());
+  applyWindowTheme(*window, QString::fromStdString(settings_.theme()));
+  if (position) window->move(*position);
   window->show();
+  window->setZoom(settings_.zoom());
   return window;
+}
+
+void Application::openWindowReportingFailure() {
+  try {
+    openWindow();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "[Quillmark] could not open a window: %s\n", error.what());
+  }
+}
+
+void Application::onOtherInstance() {
+  // The other process's arguments are not used: it only asks for a window.
+  const std::vector<AppWindow*> open = openWindows();
+  if (open.empty()) {
+    openWindowReportingFailure();
+    return;
+  }
+  AppWindow* window = focusedWindow() ? focusedWindow() : open.back();
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void Application::runMenuAction(const QString& id) {
+  if (id == "new-window") return openWindowReportingFailure();
+  if (id == "close-window") return closeFocusedWindow();
+  if (id == "exit") return exitAll();
+  if (id.startsWith("zoom-")) return applyZoom(id);
+  if (id == "set-save-folder") return chooseSaveFolder();
+  if (id == "clear-save-folder") {
+    settings_.clearSaveFolder();
+    return rebuildMenuBars();
+  }
+  if (AppWindow* window = focusedWindow()) window->triggerEditAction(id);
+}
+
+void Application::closeFocusedWindow() {
+  if (AppWindow* window = focusedWindow()) window->close();
+}
+
+void Application::exitAll() {
+  // Each window runs its own close guard; one that is held stays open with the process.
+  for (AppWindow* window : openWindows()) window->close();
+}
+
+void Application::applyZoom(const QString& action) {
+  const auto zoom = settings_.applyZoomAction(action.toStdString());
+  if (!zoom) return;
+  for (AppWindow* window : openWindows()) window->setZoom(*zoom);
+}
+
+void Application::chooseSaveFolder() {
+  const auto current = settings_.saveFolder();
+  const QString startIn = current ? QString::fromStdString(current->string()) : QString();
+  host::pickFolder(focusedWindow(), QString::fromUtf8(kSaveFolderTitle), startIn,
+                   [this](const std::optional<QString>& folder) {
+                     if (!folder) return;
+                     settings_.setSaveFolder(folder->toStdString());
+                     rebuildMenuBars();
+                   });
+}
+
+void Application::rebuildMenuBars() {
+  const bool saveFolderIsSet = settings_.saveFolder().has_value();
+  for (AppWindow* window : openWindows()) window->rebuildMenuBar(saveFolderIsSet);
 }
 
 std::vector<AppWindow*> Application::openWindows() const {
@@ -29,21 +142,107 @@ std::vector<AppWindow*> Application::openWindows() const {
   return open;
 }
 
+AppWindow* Application::windowLabelled(const QString& label) const {
+  for (AppWindow* window : openWindows()) {
+    if (window->label() == label) return window;
+  }
+  return nullptr;
+}
+
+AppWindow* Application::focusedWindow() const {
+  for (AppWindow* window : openWindows()) {
+    if (window->isActiveWindow()) return window;
+  }
+  return nullptr;
+}
+
 void Application::emitEvent(const std::optional<std::string>& windowLabel, const std::string& name,
                             const nlohmann::json& payload) {
+  const auto only = windowLabel ? std::optional<QString>(QString::fromStdString(*windowLabel))
+                                : std::nullopt;
+  sendEvent(only, std::nullopt, name, payload);
+}
+
+void Application::emitEventToOthers(const std::string& windowLabel, const std::string& name,
+                                    const nlohmann::json& payload) {
+  sendEvent(std::nullopt, QString::fromStdString(windowLabel), name, payload);
+}
+
+void Application::sendEvent(const std::optional<QString>& only, const std::optional<QString>& except,
+                            const std::string& name, const nlohmann::json& payload) {
   const QString eventName = QString::fromStdString(name);
   const QString payloadText = QString::fromStdString(
       payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  const std::optional<QString> target =
-      windowLabel ? std::optional<QString>(QString::fromStdString(*windowLabel)) : std::nullopt;
   QMetaObject::invokeMethod(
       this,
-      [this, eventName, payloadText, target] {
+      [this, eventName, payloadText, only, except] {
         for (AppWindow* window : openWindows()) {
-          if (!target || window->label() == *target) window->bridge().sendEvent(eventName, payloadText);
+          if (only && window->label() != *only) continue;
+          if (except && window->label() == *except) continue;
+          window->bridge().sendEvent(eventName, payloadText);
         }
       },
       Qt::QueuedConnection);
+}
+
+std::optional<std::string> Application::pickFolder(const std::string& windowLabel,
+                                                   const std::string& title,
+                                                   const std::string& startIn) {
+  auto promise = std::make_shared<std::promise<std::optional<std::string>>>();
+  auto answer = promise->get_future();
+  const QString label = QString::fromStdString(windowLabel);
+  QMetaObject::invokeMethod(
+      this,
+      [this, promise, label, title, startIn] {
+        host::pickFolder(windowLabelled(label), QString::fromStdString(title),
+                         QString::fromStdString(startIn), [promise](const std::optional<QString>& path) {
+                           promise->set_value(path ? std::optional(path->toStdString()) : std::nullopt);
+                         });
+      },
+      Qt::QueuedConnection);
+  return answer.get();
+}
+
+void Application::performMenuAction(const std::string& id) {
+  const QString action = QString::fromStdString(id);
+  QMetaObject::invokeMethod(this, [this, action] { runMenuAction(action); }, Qt::QueuedConnection);
+}
+
+void Application::rememberTheme(const std::string& theme) { settings_.rememberTheme(theme); }
+
+void Application::setWindowTheme(const std::string& windowLabel, const std::string& theme) {
+  const QString label = QString::fromStdString(windowLabel);
+  const QString value = QString::fromStdString(theme);
+  QMetaObject::invokeMethod(
+      this,
+      [this, label, value] {
+        if (AppWindow* window = windowLabelled(label)) applyWindowTheme(*window, value);
+      },
+      Qt::QueuedConnection);
+}
+
+void Application::openExternal(const std::string& url) {
+  const QUrl target(QString::fromStdString(url), QUrl::StrictMode);
+  if (!isOutsideLinkScheme(target)) return;
+  QMetaObject::invokeMethod(
+      this, [target] { QDesktopServices::openUrl(target); }, Qt::QueuedConnection);
+}
+
+nlohmann::json Application::describeWindows() {
+  return onMainThread<nlohmann::json>(this, [this] {
+    nlohmann::json windows = nlohmann::json::array();
+    for (AppWindow* window : openWindows()) {
+      windows.push_back({{"label", window->label().toStdString()},
+                         {"width", window->width()},
+                         {"height", window->height()},
+                         {"viewWidth", window->view().width()},
+                         {"viewHeight", window->view().height()},
+                         {"zoom", window->view().zoomFactor()},
+                         {"focused", window->isActiveWindow()},
+                         {"menu", describeMenuBar(*window->menuBar())}});
+    }
+    return windows;
+  });
 }
 
 }  // namespace quillmark::host

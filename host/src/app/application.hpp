@@ -1,6 +1,8 @@
 #pragma once
-// The running host: the windows of this process and the services bridge handlers call.
+// The running host: single instance, the windows of this process, the menu actions, zoom, the
+// host settings file, and the services bridge handlers call.
 
+#include "host/src/app/host_settings.hpp"
 #include "host/src/bridge/host_services.hpp"
 
 #include <QObject>
@@ -12,6 +14,7 @@
 namespace quillmark::host {
 
 class AppWindow;
+class SingleInstance;
 
 class Application : public QObject, public HostServices {
   Q_OBJECT
@@ -19,15 +22,43 @@ class Application : public QObject, public HostServices {
 public:
   Application();
 
+  // Listens for later processes of the same user; they bring a window forward.
+  void listenForOtherInstances();
+
   // Opens a window labelled "win-{n}". Main thread only. Throws on failure.
   AppWindow* openWindow();
 
+  // A menu action by identifier. Main thread only.
+  void runMenuAction(const QString& id);
+
   void emitEvent(const std::optional<std::string>& windowLabel, const std::string& name,
                  const nlohmann::json& payload) override;
+  void emitEventToOthers(const std::string& windowLabel, const std::string& name,
+                         const nlohmann::json& payload) override;
+  std::optional<std::string> pickFolder(const std::string& windowLabel, const std::string& title,
+                                        const std::string& startIn) override;
+  void performMenuAction(const std::string& id) override;
+  void rememberTheme(const std::string& theme) override;
+  void setWindowTheme(const std::string& windowLabel, const std::string& theme) override;
+  void openExternal(const std::string& url) override;
+  nlohmann::json describeWindows() override;
 
 private:
   std::vector<AppWindow*> openWindows() const;
+  AppWindow* windowLabelled(const QString& label) const;
+  AppWindow* focusedWindow() const;
+  void openWindowReportingFailure();
+  void onOtherInstance();
+  void closeFocusedWindow();
+  void exitAll();
+  void applyZoom(const QString& action);
+  void chooseSaveFolder();
+  void rebuildMenuBars();
+  void sendEvent(const std::optional<QString>& only, const std::optional<QString>& except,
+                 const std::string& name, const nlohmann::json& payload);
 
+  HostSettings settings_;
+  SingleInstance* singleInstance_;
   // Only ever incremented, so labels are never reused while the process runs.
   std::atomic<unsigned> windowCounter_{0};
   std::vector<QPointer<AppWindow>> windows_;

@@ -8,6 +8,8 @@ const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
     CommandTable built;
     addAppCommands(built);
+    addWindowCommands(built);
+    addTestCommands(built);
     return built;
   }();
   return table;

@@ -46,5 +46,7 @@ private:
 
 // Each group of commands registers itself in its own file.
 void addAppCommands(CommandTable& table);
+void addWindowCommands(CommandTable& table);
+void addTestCommands(CommandTable& table);
 
 }  // namespace quillmark::host

@@ -1,6 +1,6 @@
 #pragma once
 // What bridge handlers may ask of the running host. Implemented by the Application; every
-// call may come from a worker thread and is carried out on Qt's main thread.
+// member may be called from a worker thread and carries out window work on Qt's main thread.
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +16,32 @@ public:
   // Sends {name, payload} to the window with that label, or to every window when none given.
   virtual void emitEvent(const std::optional<std::string>& windowLabel, const std::string& name,
                          const nlohmann::json& payload) = 0;
+
+  // Sends {name, payload} to every window except the one with that label.
+  virtual void emitEventToOthers(const std::string& windowLabel, const std::string& name,
+                                 const nlohmann::json& payload) = 0;
+
+  // Shows the folder picker for that window and waits for the answer: the path, or nullopt
+  // when cancelled. Worker threads only (it blocks until the user answers).
+  virtual std::optional<std::string> pickFolder(const std::string& windowLabel,
+                                                const std::string& title,
+                                                const std::string& startIn) = 0;
+
+  // Performs a menu action ("new-window", "zoom-in", ...) as the menu would. Returns at once.
+  virtual void performMenuAction(const std::string& id) = 0;
+
+  // Stores the theme for new windows' frames (only "system", "light", "dark").
+  virtual void rememberTheme(const std::string& theme) = 0;
+
+  // Gives that window's frame and menu the theme; "system" follows the system again.
+  virtual void setWindowTheme(const std::string& windowLabel, const std::string& theme) = 0;
+
+  // Opens an outside address with the system's default handler.
+  virtual void openExternal(const std::string& url) = 0;
+
+  // A read-only description of every open window (label, size, zoom, menu) for end-to-end
+  // tests. Waits for the main thread.
+  virtual nlohmann::json describeWindows() = 0;
 };
 
 }  // namespace quillmark::host

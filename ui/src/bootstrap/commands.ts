@@ -1,8 +1,44 @@
 // Every host command the page may call, with its argument and reply types. The host has the
 // same list in its command table; a name missing here cannot be invoked.
 
+type Nothing = Record<string, never>;
+
+export type ThemeSetting = "system" | "light" | "dark";
+
 export interface HostCommands {
-  app_info: { args: Record<string, never>; reply: { version: string; window: string } };
+  app_info: { args: Nothing; reply: { version: string; window: string } };
+
+  // Windows, menu, theme, pickers.
+  menu_shortcut: { args: { id: string }; reply: null };
+  remember_theme: { args: { theme: string }; reply: null };
+  set_window_theme: { args: { theme: string }; reply: null };
+  pick_folder: { args: { title: string; startIn?: string }; reply: string | null };
+  open_external: { args: { url: string }; reply: null };
+
+  // Credentials (the operating system's credential store).
+  credential_get_many: { args: { accounts: string[] }; reply: Record<string, string> };
+  credential_set: { args: { account: string; value: string }; reply: null };
+  credential_delete: { args: { account: string }; reply: null };
+
+  // The settings part of the store, kept in the app database and shared by every window.
+  settings_load: { args: Nothing; reply: SettingsLoadReply };
+  settings_save: { args: { state: Record<string, unknown> }; reply: { text: string } };
+
+  // Key-value local storage shared by every window (the extension storage lives here).
+  local_storage_get: { args: { keys: string[] }; reply: Record<string, string> };
+  local_storage_set: { args: { items: Record<string, string> }; reply: null };
+  local_storage_remove: { args: { keys: string[] }; reply: null };
+  local_storage_keys: { args: { prefix: string }; reply: string[] };
+
+  // Only when the app runs under end-to-end tests (QUILLMARK_TEST_HOOKS=1).
+  test_describe_windows: { args: Nothing; reply: unknown[] };
+}
+
+/** The stored settings part, normalised by the core; `text` is what is stored (or null). */
+export interface SettingsLoadReply {
+  text: string | null;
+  version: number;
+  state: Record<string, unknown> | null;
 }
 
 export type CommandName = keyof HostCommands;
