@@ -1,0 +1,39 @@
+#pragma once
+// The JPEG a page is sent as, the screen preview of an edited image, and fitting a page within
+// the providers' upload limits.
+
+#include "core/images/image_edits.hpp"
+
+#include <opencv2/core.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace quillmark::images {
+
+constexpr double kSendQuality = 0.95;
+constexpr double kPreviewQuality = 0.92;
+
+struct UploadLimits {
+  static constexpr int kMaxSide = 3072;
+  static constexpr std::size_t kMaxBase64Chars = 8 * 1024 * 1024;
+  static constexpr double kQualities[] = {0.9, 0.8, 0.7};
+  static constexpr double kShrinkPerRound = 0.85;
+};
+
+// Base64 JPEG (no prefix) at quality 0.95 of the image with its edits applied (or as it is,
+// flattened onto white, when the record has none).
+std::string encodePageForSending(const cv::Mat& image, const ImageEdits& edits);
+
+// The same from image file bytes or a rendered page's JPEG. Throws util::Error (Format,
+// "Failed to load image") when they do not decode.
+std::string encodePageForSending(std::string_view imageBytes, const ImageEdits& edits);
+
+// A JPEG data URL at quality 0.92 of the image with its edits applied.
+std::string previewWithEdits(const cv::Mat& image, const ImageEdits& edits);
+
+// The base64 JPEG unchanged when its longest side is at most 3072 pixels and the text at most
+// 8 MiB; otherwise re-encoded at lower qualities, then smaller scales, until it fits.
+std::string fitForUpload(const std::string& base64Jpeg);
+
+}  // namespace quillmark::images

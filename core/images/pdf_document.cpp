@@ -1,0 +1,274 @@
+#include "core/images/pdf_document.hpp"
+
+#include "core/images/image_codec.hpp"
+#include "core/images/pdf_context.hpp"
+#include "core/util/base64.hpp"
+#include "core/util/error.hpp"
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <cmath>
+#include <optional>
+
+namespace quillmark::images {
+namespace {
+
+constexpr double kPointsPerInch = 72;
+// Page sides like 612 pt x 300 / 72 must floor to 2550, not 2549 after rounding noise.
+constexpr double kFloorTolerance = 1e-6;
+constexpr double kBudgetShrink = 0.999;
+
+[[noreturn]] void formatError(const std::string& message) {
+  throw util::Error(util::ErrorKind::Format, message);
+}
+
+void throwIfStopped(const std::stop_token& stop) {
+  if (stop.stop_requested()) throw util::CancelledError();
+}
+
+struct Raster {
+  fz_matrix transform;
+  PageSize size;
+};
+
+PageSize rasterSize(const fz_rect& bounds, double scale) {
+  const auto side = [&](float points) {
+    return std::max(1, static_cast<int>(std::floor(points * scale + kFloorTolerance)));
+  };
+  return {side(bounds.x1 - bounds.x0), side(bounds.y1 - bounds.y0)};
+}
+
+// The page at `dpi`, or at the largest scale whose raster fits the pixel budget.
+Raster rasterFor(const fz_rect& bounds, int dpi) {
+  double scale = dpi / kPointsPerInch;
+  PageSize size = rasterSize(bounds, scale);
+  const double pixels = static_cast<double>(size.width) * size.height;
+  if (pixels > kPagePixelBudget) scale *= std::sqrt(kPagePixelBudget / pixels);
+  for (size = rasterSize(bounds, scale);
+       static_cast<double>(size.width) * size.height > kPagePixelBudget;
+       size = rasterSize(bounds, scale)) {
+    scale *= kBudgetShrink;
+  }
+  const fz_matrix transform = fz_concat(fz_translate(-bounds.x0, -bounds.y0),
+                                        fz_scale(static_cast<float>(scale),
+                                                 static_cast<float>(scale)));
+  return {transform, size};
+}
+
+// Owns one rendered pixmap and drops it with the context it was made in.
+class Pixmap {
+public:
+  Pixmap(fz_context* context, fz_pixmap* pixmap) : context_(context), pixmap_(pixmap) {}
+  ~Pixmap() { fz_drop_pixmap(context_, pixmap_); }
+  Pixmap(const Pixmap&) = delete;
+  Pixmap& operator=(const Pixmap&) = delete;
+
+  // Borrowed view of the BGR samples; valid while this object lives.
+  cv::Mat view() const {
+    return cv::Mat(fz_pixmap_height(context_, pixmap_), fz_pixmap_width(context_, pixmap_),
+                   CV_8UC3, fz_pixmap_samples(context_, pixmap_),
+                   static_cast<size_t>(fz_pixmap_stride(context_, pixmap_)));
+  }
+
+private:
+  fz_context* context_;
+  fz_pixmap* pixmap_;
+};
+
+fz_document* openPdf(fz_context* context, const std::string& path, std::string& error) {
+  fz_document* document = nullptr;
+  fz_var(document);
+  fz_try(context) {
+    document = &pdf_open_document(context, path.c_str())->super;
+  }
+  fz_catch(context) {
+    document = nullptr;
+    error = fz_caught_message(context);
+  }
+  return document;
+}
+
+struct Opened {
+  bool locked = false;
+  int pages = -1;  // -1 when counting failed
+};
+
+// Tries the empty password first, as viewers do: a PDF with only an owner password opens.
+Opened unlockAndCount(fz_context* context, fz_document* document, std::string& error) {
+  Opened opened;
+  fz_try(context) {
+    if (fz_needs_password(context, document) && !fz_authenticate_password(context, document, "")) {
+      opened.locked = true;
+    } else {
+      opened.pages = fz_count_pages(context, document);
+    }
+  }
+  fz_catch(context) {
+    opened.pages = -1;
+    error = fz_caught_message(context);
+  }
+  return opened;
+}
+
+std::optional<fz_rect> boundPage(fz_context* context, fz_document* document, int index,
+                                 std::string& error) {
+  fz_page* page = nullptr;
+  fz_rect bounds = fz_empty_rect;
+  bool failed = false;
+  fz_var(page);
+  fz_try(context) {
+    page = fz_load_page(context, document, index);
+    bounds = fz_bound_page(context, page);
+  }
+  fz_always(context) {
+    fz_drop_page(context, page);
+  }
+  fz_catch(context) {
+    failed = true;
+    error = fz_caught_message(context);
+  }
+  if (failed) return std::nullopt;
+  return bounds;
+}
+
+// The page drawn onto a white BGR pixmap of exactly `raster.size`.
+fz_pixmap* drawPage(fz_context* context, fz_document* document, int index, const Raster& raster,
+                    fz_cookie* cookie, std::string& error) {
+  fz_page* page = nullptr;
+  fz_pixmap* pixmap = nullptr;
+  fz_device* device = nullptr;
+  fz_var(page);
+  fz_var(pixmap);
+  fz_var(device);
+  fz_try(context) {
+    page = fz_load_page(context, document, index);
+    pixmap = fz_new_pixmap_with_bbox(context, fz_device_bgr(context),
+                                     fz_make_irect(0, 0, raster.size.width, raster.size.height),
+                                     nullptr, 0);
+    fz_clear_pixmap_with_value(context, pixmap, 255);
+    device = fz_new_draw_device(context, fz_identity, pixmap);
+    fz_run_page(context, page, device, raster.transform, cookie);
+    fz_close_device(context, device);
+  }
+  fz_always(context) {
+    fz_drop_device(context, device);
+    fz_drop_page(context, page);
+  }
+  fz_catch(context) {
+    fz_drop_pixmap(context, pixmap);
+    pixmap = nullptr;
+    error = fz_caught_message(context);
+  }
+  return pixmap;
+}
+
+}  // namespace
+
+struct PdfDocument::State {
+  PdfContext context;
+  fz_document* document = nullptr;
+  std::string fileName;
+  int pages = 0;
+
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() { fz_drop_document(context.get(), document); }
+
+  int checkedIndex(int pageNumber) const {
+    if (pageNumber < 1 || pageNumber > pages) {
+      throw util::Error(util::ErrorKind::Invalid,
+                        fileName + " has no page " + std::to_string(pageNumber));
+    }
+    return pageNumber - 1;
+  }
+
+  Raster raster(int pageNumber, int dpi) const {
+    std::string error;
+    const auto bounds = boundPage(context.get(), document, checkedIndex(pageNumber), error);
+    if (!bounds) formatError(fileName + ": page " + std::to_string(pageNumber) +
+                             " could not be read (" + error + ")");
+    return rasterFor(*bounds, dpi);
+  }
+
+  std::unique_ptr<Pixmap> draw(int pageNumber, int dpi, std::stop_token stop) {
+    throwIfStopped(stop);
+    const Raster pageRaster = raster(pageNumber, dpi);
+    fz_cookie cookie{};
+    // MuPDF polls the cookie while it draws, so a cancel stops the render itself.
+    const std::stop_callback abortRender(stop, [&cookie] { cookie.abort = 1; });
+    std::string error;
+    fz_pixmap* drawn = drawPage(context.get(), document, pageNumber - 1, pageRaster, &cookie, error);
+    if (!drawn) {
+      throwIfStopped(stop);
+      formatError(fileName + ": page " + std::to_string(pageNumber) + " could not be rendered (" +
+                  error + ")");
+    }
+    auto pixmap = std::make_unique<Pixmap>(context.get(), drawn);
+    throwIfStopped(stop);
+    return pixmap;
+  }
+};
+
+PdfDocument PdfDocument::open(const std::filesystem::path& path, std::stop_token stop) {
+  throwIfStopped(stop);
+  auto state = std::make_unique<State>();
+  state->fileName = path.filename().string();
+  std::string error;
+  state->document = openPdf(state->context.get(), path.string(), error);
+  if (!state->document) formatError(state->fileName + " could not be opened as a PDF (" + error + ")");
+  const Opened opened = unlockAndCount(state->context.get(), state->document, error);
+  if (opened.locked) formatError(state->fileName + " is password-protected and cannot be read");
+  if (opened.pages < 0) formatError(state->fileName + " could not be read (" + error + ")");
+  if (opened.pages == 0) formatError(state->fileName + " has no pages");
+  state->pages = opened.pages;
+  throwIfStopped(stop);
+  return PdfDocument(std::move(state));
+}
+
+PdfDocument::PdfDocument(std::unique_ptr<State> state) : state_(std::move(state)) {}
+PdfDocument::PdfDocument(PdfDocument&&) noexcept = default;
+PdfDocument& PdfDocument::operator=(PdfDocument&&) noexcept = default;
+PdfDocument::~PdfDocument() = default;
+
+int PdfDocument::pageCount() const { return state_->pages; }
+
+const std::string& PdfDocument::fileName() const { return state_->fileName; }
+
+PageSize PdfDocument::pageSize(int pageNumber, int dpi) const {
+  return state_->raster(pageNumber, dpi).size;
+}
+
+cv::Mat PdfDocument::renderPixels(int pageNumber, int dpi, std::stop_token stop) {
+  return state_->draw(pageNumber, dpi, stop)->view().clone();
+}
+
+PageJpeg PdfDocument::renderJpeg(int pageNumber, int dpi, std::stop_token stop) {
+  // Encoded straight from MuPDF's samples: the page's pixels exist once and are released as
+  // soon as the JPEG is made.
+  const auto pixmap = state_->draw(pageNumber, dpi, stop);
+  const cv::Mat pixels = pixmap->view();
+  return {encodeJpeg(pixels, kPageJpegQuality), {pixels.cols, pixels.rows}};
+}
+
+RenderedPage PdfDocument::renderPage(int pageNumber, int dpi, std::stop_token stop) {
+  const PageJpeg page = renderJpeg(pageNumber, dpi, stop);
+  return {pageNumber, util::base64Encode(page.jpeg), page.size.width, page.size.height};
+}
+
+int getPdfPageCount(const std::filesystem::path& path) {
+  return PdfDocument::open(path).pageCount();
+}
+
+std::vector<PageSize> getPdfPageSizes(const std::filesystem::path& path, int dpi) {
+  const PdfDocument document = PdfDocument::open(path);
+  std::vector<PageSize> sizes;
+  sizes.reserve(document.pageCount());
+  for (int page = 1; page <= document.pageCount(); ++page) {
+    sizes.push_back(document.pageSize(page, dpi));
+  }
+  return sizes;
+}
+
+}  // namespace quillmark::images

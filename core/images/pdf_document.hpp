@@ -1,0 +1,74 @@
+#pragma once
+// An open PDF: page count, page sizes at a resolution, and pages rendered onto white as JPEG.
+// Opening reads the file lazily through MuPDF, and each render holds one page's pixels only
+// until they are encoded, so memory stays flat whatever the page count.
+
+#include <opencv2/core.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace quillmark::images {
+
+constexpr int kDefaultDpi = 300;
+constexpr double kPageJpegQuality = 0.95;
+// A page whose raster at the asked resolution would exceed this many pixels (a poster, a
+// mis-sized scan) is rendered at the largest scale within it instead of exhausting memory.
+constexpr double kPagePixelBudget = 100'000'000;
+
+struct PageSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PageSize&) const = default;
+};
+
+struct RenderedPage {
+  int pageNumber = 0;
+  std::string imageData;  // base64 JPEG, no data-URL prefix
+  int width = 0;
+  int height = 0;
+};
+
+struct PageJpeg {
+  std::string jpeg;  // JPEG bytes
+  PageSize size;
+};
+
+class PdfDocument {
+public:
+  // Throws util::Error (Format) naming the file when it is not a readable PDF, is encrypted,
+  // or has no pages; CancelledError when `stop` has fired.
+  static PdfDocument open(const std::filesystem::path& path, std::stop_token stop = {});
+
+  PdfDocument(PdfDocument&&) noexcept;
+  PdfDocument& operator=(PdfDocument&&) noexcept;
+  ~PdfDocument();
+
+  int pageCount() const;
+
+  // Pixels of the page at `dpi`, each side rounded down, within the pixel budget: exactly the
+  // size renderPage produces. Throws util::Error (Invalid) "{file name} has no page {n}".
+  PageSize pageSize(int pageNumber, int dpi = kDefaultDpi) const;
+
+  // 8-bit BGR pixels of the page on white. A fired `stop` aborts the render itself.
+  cv::Mat renderPixels(int pageNumber, int dpi = kDefaultDpi, std::stop_token stop = {});
+
+  // The page as JPEG at quality 0.95: bytes, or the base64 record pages travel as.
+  PageJpeg renderJpeg(int pageNumber, int dpi = kDefaultDpi, std::stop_token stop = {});
+  RenderedPage renderPage(int pageNumber, int dpi = kDefaultDpi, std::stop_token stop = {});
+
+  const std::string& fileName() const;
+
+private:
+  struct State;
+  explicit PdfDocument(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+int getPdfPageCount(const std::filesystem::path& path);
+std::vector<PageSize> getPdfPageSizes(const std::filesystem::path& path, int dpi = kDefaultDpi);
+
+}  // namespace quillmark::images
