@@ -3,6 +3,12 @@
 namespace quillmark::cli {
 
 int runPaths(const VerbArguments& arguments);
+int runFolder(const VerbArguments& arguments);
+int runBatches(const VerbArguments& arguments);
+int runBatch(const VerbArguments& arguments);
+int runClean(const VerbArguments& arguments);
+int runUsage(const VerbArguments& arguments);
+Verb grepVerb();
 
 const std::vector<Verb>& verbTable() {
   static const std::vector<Verb> verbs = {
@@ -13,6 +19,12 @@ const std::vector<Verb>& verbTable() {
                "default downloads folder of the current user.\n\n"
                "Exit status: 0 success, 2 usage error.",
        .run = runPaths},
+      {.name = "folder", .synopsis = "set DIR | show | disconnect [--json]", .summary = "Choose, show or forget the working folder", .help = "set DIR makes DIR the working folder (it gets batches/ and config.json) for the CLI and the\ndesktop app; show prints it; disconnect forgets it and leaves the files alone.\n\nExit status: 0 success, 1 failed, 2 usage error.", .run = runFolder},
+      {.name = "batches", .synopsis = "[--working-folder DIR] [--json]", .summary = "List the saved batches, newest first", .help = "One row per batch: id, status derived from the saved pages, complete/all documents,\ncreation time and name.\n\nExit status: 0 success, 1 failed, 2 usage error.", .run = runBatches},
+      {.name = "batch", .synopsis = "show ID | rename ID NAME | delete ID [--working-folder DIR] [--json]", .summary = "Show, rename or delete one saved batch", .help = "Exit status: 0 success, 1 failed (for example no such batch), 2 usage error.", .run = runBatch},
+      {.name = "clean", .synopsis = "--older-than DAYS [--working-folder DIR] [--json]", .summary = "Delete completed batches older than DAYS days", .help = "Only batches whose every document is complete are deleted; unfinished, failed and\nsubmitted batches stay.\n\nExit status: 0 success, 1 failed, 2 usage error.", .run = runClean},
+      {.name = "usage", .synopsis = "[--working-folder DIR] [--json]", .summary = "Show how many batches there are and the room they take", .help = "Exit status: 0 success, 1 failed, 2 usage error.", .run = runUsage},
+      grepVerb(),
   };
   return verbs;
 }
