@@ -1,0 +1,121 @@
+#include "core/platform/app_database.hpp"
+#include "core/state/settings_defaults.hpp"
+#include "core/state/settings_store.hpp"
+#include "core/state/settings_update.hpp"
+#include "core/util/error.hpp"
+#include "tests/support/temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quillmark::state {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using platform::KeyValueTable;
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+  testing::TempFolder folder;
+  std::unique_ptr<platform::AppDatabase> database = platform::AppDatabase::Open(folder / "app.db");
+  SettingsStore store{*database};
+
+  std::optional<std::string> storedText() {
+    return database->get(KeyValueTable::LocalStorage, kSettingsStorageKey);
+  }
+};
+
+TEST_F(SettingsStoreTest, FreshProfileLoadsDefaultsAndWritesNothing) {
+  const LoadedSettings loaded = store.load();
+  EXPECT_EQ(loaded.state, defaultSettingsPart());
+  EXPECT_FALSE(loaded.text);
+  EXPECT_FALSE(storedText());
+}
+
+TEST_F(SettingsStoreTest, SavedTextNeverHoldsAKeyAndKeepsOnlyTheSettingsPart) {
+  Json state = defaultSettingsPart();
+  state["settings"]["providers"]["openai"]["apiKey"] = "sk-secret-123";
+  state["workingDirectoryName"] = "Letters";
+  state["view"] = "library";  // a place field: this window's own, never shared
+  const auto [text, written] = store.save(state);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(storedText(), text);
+  EXPECT_EQ(text.find("sk-secret"), std::string::npos);
+  const Json stored = Json::parse(text);
+  EXPECT_EQ(stored["version"], 2);
+  EXPECT_EQ(stored["state"]["settings"]["providers"]["openai"]["apiKey"], "");
+  EXPECT_FALSE(stored["state"].contains("view"));
+  EXPECT_EQ(store.load().state["workingDirectoryName"], "Letters");
+  EXPECT_FALSE(store.save(state).second) << "the same text is not written twice";
+}
+
+TEST_F(SettingsStoreTest, OlderVersionIsMigratedAndWrittenBackAtOnce) {
+  database->set(KeyValueTable::LocalStorage, kSettingsStorageKey,
+                R"({"state":{"settings":{"theme":"dark","providers":{"openai":{"apiKey":"sk-old"}}},"view":"editor"},"version":1})");
+  const LoadedSettings loaded = store.load();
+  EXPECT_EQ(loaded.version, 1);
+  EXPECT_EQ(loaded.state["settings"]["theme"], "dark");
+  const Json rewritten = Json::parse(storedText().value());
+  EXPECT_EQ(rewritten["version"], 2);
+  EXPECT_EQ(rewritten["state"]["settings"]["providers"]["openai"]["apiKey"], "")
+      << "a key an old text held in the clear is gone once loaded";
+  EXPECT_FALSE(rewritten["state"].contains("view"));
+}
+
+TEST_F(SettingsStoreTest, UnreadableTextCountsAsAbsent) {
+  for (const char* text : {"{not json", "[1,2]", "\"text\""}) {
+    database->set(KeyValueTable::LocalStorage, kSettingsStorageKey, text);
+    EXPECT_EQ(store.load().state, defaultSettingsPart()) << text;
+  }
+}
+
+TEST(UpdateSettings, AnotherProviderEmptiesTheSelectedModels) {
+  Json settings = defaultSettings();
+  settings["selectedModels"] = {"a", "b"};
+  EXPECT_EQ(updateSettings(settings, {{"selectedProvider", "openrouter"}})["selectedModels"], Json({"a", "b"}));
+  EXPECT_EQ(updateSettings(settings, {{"selectedProvider", "google"}})["selectedModels"], Json::array());
+  EXPECT_EQ(updateSettings(settings, {{"selectedProvider", "google"}, {"selectedModels", {"c"}}})["selectedModels"],
+            Json({"c"}));
+}
+
+struct PathCase {
+  const char* name;
+  const char* path;
+  const char* value;
+  const char* expected;  // JSON of the field afterwards, or nullptr when refused
+};
+
+class SettingByPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(SettingByPath, SetsOrRefuses) {
+  const PathCase& c = GetParam();
+  const Json settings = defaultSettings();
+  if (!c.expected) {
+    EXPECT_THROW(setSettingByPath(settings, c.path, c.value), util::Error);
+    return;
+  }
+  const Json updated = setSettingByPath(settings, c.path, c.value);
+  std::string pointer = "/" + std::string(c.path);
+  for (char& ch : pointer) ch = ch == '.' ? '/' : ch;
+  EXPECT_EQ(updated.at(Json::json_pointer(pointer)), Json::parse(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingByPath,
+    ::testing::Values(
+        PathCase{"thread_count", "threadCount", "3", "3"},
+        PathCase{"thread_count_out_of_range", "threadCount", "9", nullptr},
+        PathCase{"thread_count_not_a_number", "threadCount", "many", nullptr},
+        PathCase{"local_base_url_as_plain_text", "providers.local.baseUrl", "http://127.0.0.1:8080/v1",
+                 R"("http://127.0.0.1:8080/v1")"},
+        PathCase{"nested_model_field", "providers.openai.primaryModel.maxTokens", "12000", "12000"},
+        PathCase{"retired_model_is_replaced", "providers.openai.primaryModel.model", "gpt-5-mini",
+                 R"("gpt-6.1-terra")"},
+        PathCase{"boolean", "linePositions", "true", "true"},
+        PathCase{"theme_unknown", "theme", "purple", nullptr},
+        PathCase{"unknown_field", "colour", "red", nullptr},
+        PathCase{"api_key_refused", "providers.openai.apiKey", "sk-1", nullptr},
+        PathCase{"record_is_not_plain", "providers.openai", "{}", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quillmark::state
