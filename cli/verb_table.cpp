@@ -9,6 +9,8 @@ int runBatch(const VerbArguments& arguments);
 int runClean(const VerbArguments& arguments);
 int runUsage(const VerbArguments& arguments);
 Verb grepVerb();
+Verb renderVerb();
+Verb prepareVerb();
 
 const std::vector<Verb>& verbTable() {
   static const std::vector<Verb> verbs = {
@@ -25,6 +27,8 @@ const std::vector<Verb>& verbTable() {
       {.name = "clean", .synopsis = "--older-than DAYS [--working-folder DIR] [--json]", .summary = "Delete completed batches older than DAYS days", .help = "Only batches whose every document is complete are deleted; unfinished, failed and\nsubmitted batches stay.\n\nExit status: 0 success, 1 failed, 2 usage error.", .run = runClean},
       {.name = "usage", .synopsis = "[--working-folder DIR] [--json]", .summary = "Show how many batches there are and the room they take", .help = "Exit status: 0 success, 1 failed, 2 usage error.", .run = runUsage},
       grepVerb(),
+      renderVerb(),
+      prepareVerb(),
   };
   return verbs;
 }
