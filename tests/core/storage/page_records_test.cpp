@@ -1,0 +1,117 @@
+#include "core/storage/page_store.hpp"
+#include "core/storage/versions.hpp"
+#include "core/util/error.hpp"
+#include "tests/core/storage/batch_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quillmark::storage {
+namespace {
+
+VersionRecord version(const std::string& id, const std::string& model, const std::string& text,
+                      const std::string& timestamp) {
+  VersionRecord record;
+  record.versionId = id;
+  record.fileId = "p1";
+  record.model = model;
+  record.provider = "anthropic";
+  record.transcription = text;
+  record.timestamp = timestamp;
+  return record;
+}
+
+class PageRecords : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder.writeManifest("b", "completed", Json::array({test::imageFile("p1", "completed")}));
+    folder.writePage("b", "p1", {{"transcription", "first reading"}, {"cost", 0.01}});
+  }
+  std::filesystem::path batch() const { return folder.batch("b"); }
+  TranscriptionRecord stored() const { return *readTranscription(batch(), "p1"); }
+
+  test::WorkingFolderFixture folder;
+};
+
+TEST_F(PageRecords, VersionsListNewestFirstAndOnlyForTheirPage) {
+  saveVersion(batch(), version("v-old", "m1", "a", "2026-01-01T10:00:00.000Z"));
+  saveVersion(batch(), version("v-new", "m2", "b", "2026-01-02T10:00:00.000Z"));
+  VersionRecord other = version("v-x", "m3", "c", "2026-01-03T10:00:00.000Z");
+  other.fileId = "p10";
+  saveVersion(batch(), other);
+  const auto versions = listVersions(batch(), "p1");
+  ASSERT_EQ(versions.size(), 2u);
+  EXPECT_EQ(versions[0].versionId, "v-new");
+  EXPECT_EQ(versions[1].versionId, "v-old");
+  EXPECT_TRUE(listVersions(folder.batch("missing"), "p1").empty());
+}
+
+// Promoting a version used to overwrite the page's text with nothing left of it.
+TEST_F(PageRecords, SettingAVersionAsPrimaryKeepsTheReplacedTextAsAVersion) {
+  const auto incoming = version("v1", "claude", "second reading", "2026-01-02T10:00:00.000Z");
+  saveVersion(batch(), incoming);
+  const auto record = setVersionAsPrimary(batch(), {}, stored(), incoming);
+  EXPECT_EQ(record.transcription, "second reading");
+  EXPECT_EQ(record.model, "claude");
+  EXPECT_FALSE(record.cost);
+  EXPECT_EQ(stored().transcription, "second reading");
+
+  auto versions = listVersions(batch(), "p1");
+  ASSERT_EQ(versions.size(), 2u);
+  const auto kept = std::find_if(versions.begin(), versions.end(), [](const auto& v) { return v.model == "model-a"; });
+  ASSERT_NE(kept, versions.end());
+  EXPECT_EQ(kept->transcription, "first reading");
+  EXPECT_EQ(kept->cost, 0.01);
+
+  // Switching back and forth does not pile up copies.
+  setVersionAsPrimary(batch(), {}, stored(), *kept);
+  setVersionAsPrimary(batch(), {}, stored(), incoming);
+  EXPECT_EQ(listVersions(batch(), "p1").size(), 2u);
+}
+
+TEST_F(PageRecords, DeletingTheVersionThatCarriedTheEditsMovesThemIntoThePage) {
+  auto withEdits = version("v1", "m2", "b", "2026-01-02T10:00:00.000Z");
+  withEdits.edits = Json{{"rotation", 180}};
+  saveVersion(batch(), withEdits);
+  EXPECT_EQ(editsForPage(batch(), {}, "p1"), (Json{{"rotation", 180}}));
+
+  deleteVersion(batch(), "p1", "v1", {});
+  EXPECT_TRUE(listVersions(batch(), "p1").empty());
+  EXPECT_EQ(stored().edits, (Json{{"rotation", 180}}));
+}
+
+TEST_F(PageRecords, EditsComeFromTheRecordThenTheManifestThenTheFrame) {
+  ManifestFile file;
+  file.id = "p1";
+  file.edits = Json{{"grayscale", true}};
+  folder.writePage("b", "p1", {{"positions", {{"frame", {{"rotation", 90}, {"crop", {{"x", 5}}}}}, {"lines", Json::array()}}}});
+  EXPECT_EQ(editsForPage(batch(), {file}, "p1"), (Json{{"grayscale", true}}));
+  const auto fromFrame = editsForPage(batch(), {}, "p1");
+  ASSERT_TRUE(fromFrame);
+  EXPECT_EQ((*fromFrame)["rotation"], 90);
+  EXPECT_EQ((*fromFrame)["crop"]["x"], 5);
+  EXPECT_EQ((*fromFrame)["brightness"], 0);
+  EXPECT_FALSE(editsForPage(batch(), {}, "p2"));
+}
+
+TEST_F(PageRecords, AnEditorSaveRewritesTheTextUnderTheLock) {
+  const auto saved = saveEditedTranscription(batch(), "p1", "corrected", Json{{"lines", Json::array()}});
+  EXPECT_EQ(stored().transcription, "corrected");
+  EXPECT_TRUE(stored().editedAt);
+  EXPECT_EQ(stored().cost, 0.01);
+  EXPECT_TRUE(platform::NamedLocks::shared().heldNames().empty());
+
+  const auto message = [&](const std::filesystem::path& where, const std::string& page) {
+    try {
+      saveEditedTranscription(where, page, "x");
+    } catch (const util::Error& error) {
+      return std::string(error.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(message(batch(), "p9"), "Transcription p9 not found");
+  EXPECT_EQ(message(folder.batch("gone"), "p1"), "Batch gone not found");
+  EXPECT_EQ(message(batch(), "../p1"), "Invalid page id \"../p1\"");
+}
+
+}  // namespace
+}  // namespace quillmark::storage
