@@ -1,0 +1,30 @@
+#pragma once
+// The chat-completions shape that OpenRouter, OpenAI and local servers share: a user message
+// of a text part and a data-URL image part, and the first choice's message in the reply.
+
+#include "core/engine/model_settings.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmark::engine {
+
+// [{"role": "user", "content": [text part, image part when there is one]}]
+nlohmann::ordered_json chatMessages(std::string_view prompt,
+                                    std::optional<std::string_view> imageBase64);
+
+// Copies every custom parameter onto `body`; a parameter may replace any field, `model` too.
+void mergeCustomParameters(nlohmann::ordered_json& body, const ModelSettings& config);
+
+// The strict json_schema response format that asks for line positions.
+nlohmann::ordered_json lineResponseFormat(const nlohmann::ordered_json& schema);
+
+// choices[0], or nullptr.
+const nlohmann::json* firstChoice(const nlohmann::json& reply);
+// choices[0].message.content as text; empty when missing.
+std::string firstChoiceText(const nlohmann::json& reply);
+
+}  // namespace quillmark::engine

@@ -1,0 +1,84 @@
+#include "core/engine/openai_client.hpp"
+
+#include "core/engine/chat_completions.hpp"
+#include "core/engine/json_read.hpp"
+#include "core/engine/provider_http.hpp"
+#include "core/engine/reply_text.hpp"
+#include "core/engine/text_helpers.hpp"
+#include "core/platform/endpoints.hpp"
+
+namespace quillmark::engine {
+namespace {
+
+constexpr std::string_view kPath = "/v1/chat/completions";
+
+bool isDigitBetween(char c, char low, char high) { return c >= low && c <= high; }
+
+}  // namespace
+
+bool openAIRejectsSampling(std::string_view model) {
+  const std::string_view name = trimSpace(model);
+  if (name.starts_with("gpt-") && name.size() > 4) return isDigitBetween(name[4], '5', '9');
+  return name.size() > 1 && name[0] == 'o' && isDigitBetween(name[1], '0', '9');
+}
+
+nlohmann::ordered_json buildOpenAIBody(const ModelSettings& config, std::string_view prompt,
+                                       std::optional<std::string_view> imageBase64) {
+  nlohmann::ordered_json body;
+  body["model"] = config.model;
+  body["messages"] = chatMessages(prompt, imageBase64);
+  if (config.maxTokensEnabled && config.maxTokens) body["max_completion_tokens"] = *config.maxTokens;
+  if (!openAIRejectsSampling(config.model)) {
+    if (config.topP) body["top_p"] = *config.topP;
+    if (config.temperatureEnabled && config.temperature) body["temperature"] = *config.temperature;
+  }
+  return body;
+}
+
+nlohmann::json OpenAIClient::post(nlohmann::ordered_json body, std::stop_token stop) {
+  ProviderPost post{.providerName = messageName(),
+                    .url = platform::serviceBaseUrl(platform::Service::OpenAI) + std::string(kPath),
+                    .headers = {{"Authorization", "Bearer " + apiKey()}},
+                    .body = std::move(body),
+                    .stop = std::move(stop)};
+  return postToProvider(http(), post);
+}
+
+TranscriptionResult OpenAIClient::transcribe(const TranscriptionRequest& request) {
+  const ModelSettings& config = request.config;
+  const std::string prompt = request.lineBoxes
+                                 ? request.lineBoxes->promptWithInstruction(config.prompt)
+                                 : config.prompt;
+  nlohmann::ordered_json body = buildOpenAIBody(config, prompt, request.imageBase64);
+  mergeCustomParameters(body, config);
+  if (request.lineBoxes) body["response_format"] = lineResponseFormat(request.lineBoxes->schema());
+
+  const nlohmann::json reply = post(std::move(body), request.stop);
+  TranscriptionResult result;
+  result.model = config.model;
+  applyTranscriptionText(firstChoiceText(reply), request, result);
+  result.finishReason = stringMember(firstChoice(reply), "finish_reason");
+  const nlohmann::json* usage = member(&reply, "usage");
+  result.cost = requestCost(prices(), config.model, "openai", countMember(usage, "prompt_tokens"),
+                            countMember(usage, "completion_tokens"));
+  return result;
+}
+
+CleanupResult OpenAIClient::cleanup(const CleanupRequest& request) {
+  const ModelSettings& config = request.config;
+  const nlohmann::json reply =
+      post(buildOpenAIBody(config, request.textPrompt, request.imageBase64), request.stop);
+  const nlohmann::json* choice = firstChoice(reply);
+  const nlohmann::json* message = member(choice, "message");
+  CleanupResult result;
+  result.model = config.model;
+  result.text = engine::stripFences(stringMember(message, "content").value_or(""));
+  result.finishReason = stringMember(choice, "finish_reason");
+  result.refusal = stringMember(message, "refusal");
+  const nlohmann::json* usage = member(&reply, "usage");
+  result.cost = requestCost(prices(), config.model, "openai", countMember(usage, "prompt_tokens"),
+                            countMember(usage, "completion_tokens"));
+  return result;
+}
+
+}  // namespace quillmark::engine

@@ -1,0 +1,122 @@
+#include "core/engine/openrouter_client.hpp"
+
+#include "core/engine/chat_completions.hpp"
+#include "core/engine/json_read.hpp"
+#include "core/engine/provider_http.hpp"
+#include "core/engine/reply_text.hpp"
+#include "core/engine/text_helpers.hpp"
+#include "core/platform/endpoints.hpp"
+#include "core/util/error.hpp"
+
+namespace quillmark::engine {
+namespace {
+
+constexpr std::string_view kPath = "/api/v1/chat/completions";
+
+// OpenRouter's own finish_reason hides why some models stopped; these native reasons matter.
+bool isTellingNativeReason(const std::string& reason) {
+  const std::string lower = asciiLower(reason);
+  return lower == "recitation" || lower == "length" || lower == "max_tokens";
+}
+
+std::optional<std::string> transcriptionFinish(const nlohmann::json* choice) {
+  const auto native = stringMember(choice, "native_finish_reason");
+  if (native && isTellingNativeReason(*native)) return native;
+  if (auto finish = stringMember(choice, "finish_reason")) return finish;
+  return native;
+}
+
+std::optional<std::string> cleanupFinish(const nlohmann::json* choice) {
+  if (auto finish = stringMember(choice, "finish_reason")) return finish;
+  return stringMember(choice, "native_finish_reason");
+}
+
+[[noreturn]] void throwReplyError(const nlohmann::json& error) {
+  std::string message = stringMember(&error, "message").value_or("OpenRouter returned an error");
+  if (const nlohmann::json* code = member(&error, "code"); code && !code->is_null()) {
+    message += " (" + (code->is_string() ? code->get<std::string>() : code->dump()) + ")";
+  }
+  throw util::Error(util::ErrorKind::Provider, message);
+}
+
+}  // namespace
+
+nlohmann::ordered_json buildOpenRouterBody(const ModelSettings& config, std::string_view prompt,
+                                           std::optional<std::string_view> imageBase64) {
+  nlohmann::ordered_json body;
+  body["model"] = config.model;
+  body["messages"] = chatMessages(prompt, imageBase64);
+  if (config.topP) body["top_p"] = *config.topP;
+  body["usage"] = {{"include", true}};
+  if (config.temperatureEnabled && config.temperature) body["temperature"] = *config.temperature;
+  if (config.maxTokensEnabled && config.maxTokens) body["max_tokens"] = *config.maxTokens;
+  return body;
+}
+
+nlohmann::json OpenRouterClient::post(nlohmann::ordered_json body, std::stop_token stop) {
+  ProviderPost post{.providerName = messageName(),
+                    .url = platform::serviceBaseUrl(platform::Service::OpenRouter) + std::string(kPath),
+                    .headers = {{"Authorization", "Bearer " + apiKey()},
+                                {"HTTP-Referer", std::string(kProductWebAddress)},
+                                {"X-Title", std::string(kProductTitle)}},
+                    .body = std::move(body),
+                    .stop = std::move(stop)};
+  return postToProvider(http(), post);
+}
+
+std::optional<double> OpenRouterClient::tokenCost(const nlohmann::json& usage,
+                                                  const std::string& model) const {
+  const long long input = countMember(&usage, "prompt_tokens")
+                              ? countMember(&usage, "prompt_tokens")
+                              : countMember(&usage, "native_tokens_prompt");
+  const long long output = countMember(&usage, "completion_tokens")
+                               ? countMember(&usage, "completion_tokens")
+                               : countMember(&usage, "native_tokens_completion");
+  return requestCost(prices(), model, "openrouter", input, output);
+}
+
+TranscriptionResult OpenRouterClient::transcribe(const TranscriptionRequest& request) {
+  const ModelSettings& config = request.config;
+  const std::string prompt = request.lineBoxes
+                                 ? request.lineBoxes->promptWithInstruction(config.prompt)
+                                 : config.prompt;
+  nlohmann::ordered_json body = buildOpenRouterBody(config, prompt, request.imageBase64);
+  mergeCustomParameters(body, config);
+  if (request.lineBoxes) body["response_format"] = lineResponseFormat(request.lineBoxes->schema());
+
+  const nlohmann::json reply = post(std::move(body), request.stop);
+  TranscriptionResult result;
+  result.model = config.model;
+  applyTranscriptionText(firstChoiceText(reply), request, result);
+  result.finishReason = transcriptionFinish(firstChoice(reply));
+  const nlohmann::json* usage = member(&reply, "usage");
+  const auto reported = numberMember(usage, "cost");
+  result.cost = reported && *reported >= 0 ? reported
+                                           : tokenCost(usage ? *usage : nlohmann::json(), config.model);
+  return result;
+}
+
+CleanupResult OpenRouterClient::cleanup(const CleanupRequest& request) {
+  const ModelSettings& config = request.config;
+  const nlohmann::json reply =
+      post(buildOpenRouterBody(config, request.textPrompt, request.imageBase64), request.stop);
+  if (const nlohmann::json* error = member(&reply, "error"); error && error->is_object()) {
+    throwReplyError(*error);
+  }
+  const nlohmann::json* choice = firstChoice(reply);
+  const nlohmann::json* message = member(choice, "message");
+  CleanupResult result;
+  result.model = config.model;
+  const std::string content = stringMember(message, "content").value_or("");
+  result.text = engine::stripFences(content);
+  result.finishReason = cleanupFinish(choice);
+  result.refusal = stringMember(message, "refusal");
+  result.reasoningOnly = content.empty() && !stringMember(message, "reasoning").value_or("").empty();
+  const nlohmann::json* usage = member(&reply, "usage");
+  const auto reported = numberMember(usage, "cost");
+  result.cost = reported && *reported > 0 ? reported
+                                          : tokenCost(usage ? *usage : nlohmann::json(), config.model);
+  return result;
+}
+
+}  // namespace quillmark::engine
