@@ -11,6 +11,10 @@ int runUsage(const VerbArguments& arguments);
 Verb grepVerb();
 Verb renderVerb();
 Verb prepareVerb();
+Verb transcribePageVerb();
+Verb cleanupTextVerb();
+Verb keyVerb();
+Verb settingsVerb();
 
 const std::vector<Verb>& verbTable() {
   static const std::vector<Verb> verbs = {
@@ -29,6 +33,10 @@ const std::vector<Verb>& verbTable() {
       grepVerb(),
       renderVerb(),
       prepareVerb(),
+      transcribePageVerb(),
+      cleanupTextVerb(),
+      keyVerb(),
+      settingsVerb(),
   };
   return verbs;
 }
