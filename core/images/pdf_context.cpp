@@ -19,10 +19,15 @@ void unlockRoot(void*, int lock) { rootLocks[lock].unlock(); }
 
 // Created once and never dropped: clones on other threads may outlive any point at which a
 // static destructor could drop it, and the process's exit reclaims it.
+// MuPDF keeps decoded images and fonts in a store shared by all contexts, 256 MB by default.
+// Pages are rendered once each, so a scan's decoded image is rarely drawn again: a smaller
+// store keeps memory flat across a long document and still holds the fonts pages share.
+constexpr size_t kStoreBytes = 32 * 1024 * 1024;
+
 fz_context* rootContext() {
   static fz_context* root = [] {
     fz_locks_context locks{nullptr, lockRoot, unlockRoot};
-    fz_context* context = fz_new_context(nullptr, &locks, FZ_STORE_DEFAULT);
+    fz_context* context = fz_new_context(nullptr, &locks, kStoreBytes);
     if (context) fz_register_document_handlers(context);
     return context;
   }();

@@ -18,6 +18,7 @@ constexpr double kPointsPerInch = 72;
 // Page sides like 612 pt x 300 / 72 must floor to 2550, not 2549 after rounding noise.
 constexpr double kFloorTolerance = 1e-6;
 constexpr double kBudgetShrink = 0.999;
+constexpr size_t kKeptBufferBytes = 64 * 1024 * 1024;
 
 [[noreturn]] void formatError(const std::string& message) {
   throw util::Error(util::ErrorKind::Format, message);
@@ -134,7 +135,7 @@ std::optional<fz_rect> boundPage(fz_context* context, fz_document* document, int
 
 // The page drawn onto a white BGR pixmap of exactly `raster.size`.
 fz_pixmap* drawPage(fz_context* context, fz_document* document, int index, const Raster& raster,
-                    fz_cookie* cookie, std::string& error) {
+                    unsigned char* samples, fz_cookie* cookie, std::string& error) {
   fz_page* page = nullptr;
   fz_pixmap* pixmap = nullptr;
   fz_device* device = nullptr;
@@ -143,9 +144,9 @@ fz_pixmap* drawPage(fz_context* context, fz_document* document, int index, const
   fz_var(device);
   fz_try(context) {
     page = fz_load_page(context, document, index);
-    pixmap = fz_new_pixmap_with_bbox(context, fz_device_bgr(context),
-                                     fz_make_irect(0, 0, raster.size.width, raster.size.height),
-                                     nullptr, 0);
+    pixmap = fz_new_pixmap_with_bbox_and_data(
+        context, fz_device_bgr(context),
+        fz_make_irect(0, 0, raster.size.width, raster.size.height), nullptr, 0, samples);
     fz_clear_pixmap_with_value(context, pixmap, 255);
     device = fz_new_draw_device(context, fz_identity, pixmap);
     fz_run_page(context, page, device, raster.transform, cookie);
@@ -170,6 +171,9 @@ struct PdfDocument::State {
   fz_document* document = nullptr;
   std::string fileName;
   int pages = 0;
+  // Page pixels are drawn into this buffer, reused from page to page: a fresh 25 MB block per
+  // page would cost the kernel's page faults and zeroing every time.
+  std::vector<unsigned char> samples;
 
   State() = default;
   State(const State&) = delete;
@@ -192,6 +196,11 @@ struct PdfDocument::State {
     return rasterFor(*bounds, dpi);
   }
 
+  // A poster-sized page's buffer is not kept for the pages after it.
+  void releaseLargeBuffer() {
+    if (samples.size() > kKeptBufferBytes) std::vector<unsigned char>().swap(samples);
+  }
+
   std::unique_ptr<Pixmap> draw(int pageNumber, int dpi, std::stop_token stop) {
     throwIfStopped(stop);
     const Raster pageRaster = raster(pageNumber, dpi);
@@ -199,7 +208,9 @@ struct PdfDocument::State {
     // MuPDF polls the cookie while it draws, so a cancel stops the render itself.
     const std::stop_callback abortRender(stop, [&cookie] { cookie.abort = 1; });
     std::string error;
-    fz_pixmap* drawn = drawPage(context.get(), document, pageNumber - 1, pageRaster, &cookie, error);
+    samples.resize(static_cast<size_t>(pageRaster.size.width) * pageRaster.size.height * 3);
+    fz_pixmap* drawn = drawPage(context.get(), document, pageNumber - 1, pageRaster,
+                                samples.data(), &cookie, error);
     if (!drawn) {
       throwIfStopped(stop);
       formatError(fileName + ": page " + std::to_string(pageNumber) + " could not be rendered (" +
@@ -241,15 +252,22 @@ PageSize PdfDocument::pageSize(int pageNumber, int dpi) const {
 }
 
 cv::Mat PdfDocument::renderPixels(int pageNumber, int dpi, std::stop_token stop) {
-  return state_->draw(pageNumber, dpi, stop)->view().clone();
+  cv::Mat pixels = state_->draw(pageNumber, dpi, stop)->view().clone();
+  state_->releaseLargeBuffer();
+  return pixels;
 }
 
 PageJpeg PdfDocument::renderJpeg(int pageNumber, int dpi, std::stop_token stop) {
   // Encoded straight from MuPDF's samples: the page's pixels exist once and are released as
   // soon as the JPEG is made.
-  const auto pixmap = state_->draw(pageNumber, dpi, stop);
-  const cv::Mat pixels = pixmap->view();
-  return {encodeJpeg(pixels, kPageJpegQuality), {pixels.cols, pixels.rows}};
+  PageJpeg page;
+  {
+    const auto pixmap = state_->draw(pageNumber, dpi, stop);
+    const cv::Mat pixels = pixmap->view();
+    page = {encodeJpeg(pixels, kPageJpegQuality), {pixels.cols, pixels.rows}};
+  }
+  state_->releaseLargeBuffer();
+  return page;
 }
 
 RenderedPage PdfDocument::renderPage(int pageNumber, int dpi, std::stop_token stop) {
