@@ -1,0 +1,135 @@
+#include "core/util/json_file.hpp"
+#include "tests/support/run_process.hpp"
+#include "tests/support/temp_folder.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <regex>
+#include <sstream>
+
+namespace quillmark::cli {
+namespace {
+
+using nlohmann::ordered_json;
+using testing::ProcessResult;
+
+std::vector<nlohmann::json> jsonLines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream stream(out);
+  for (std::string line; std::getline(stream, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+// A user's home (so the remembered folder lives in its own app database) and a working folder.
+class BatchVerbs : public ::testing::Test {
+protected:
+  ProcessResult run(std::vector<std::string> arguments) const {
+    return testing::runProcess(QUILLMARK_CLI_PATH, arguments,
+                               {{"HOME", home.path().string()}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""}});
+  }
+
+  std::filesystem::path batch(const std::string& id) const { return home / "work" / "batches" / id; }
+
+  void writeBatch(const std::string& id, const std::string& createdAt, const std::vector<std::string>& pages,
+                  const std::string& status = "completed") {
+    ordered_json files = ordered_json::array();
+    std::filesystem::create_directories(batch(id) / "transcriptions");
+    for (const auto& page : pages) {
+      files.push_back({{"id", page}, {"originalName", page + ".jpg"}, {"type", "image"}, {"status", "pending"}});
+      util::writeJsonFile(batch(id) / "transcriptions" / (page + ".json"),
+                          {{"fileId", page}, {"fileName", page + ".jpg"}, {"transcription", "text"},
+                           {"model", "m"}, {"provider", "openai"}, {"timestamp", createdAt},
+                           {"thumbnail", "data:image/jpeg;base64,AAAA"}});
+    }
+    files.push_back({{"id", "unsaved"}, {"originalName", "unsaved.jpg"}, {"type", "image"}, {"status", "pending"}});
+    util::writeJsonFile(batch(id) / "manifest.json",
+                        {{"id", id}, {"name", "Batch " + id}, {"createdAt", createdAt}, {"updatedAt", createdAt},
+                         {"status", status}, {"provider", "openai"}, {"threadCount", 2}, {"files", files},
+                         {"stats", {{"total", files.size()}, {"completed", 0}, {"failed", 0}}}});
+  }
+
+  testing::TempFolder home;
+};
+
+TEST_F(BatchVerbs, FolderSetIsRememberedByEveryLaterVerb) {
+  std::filesystem::create_directories(home / "work");
+  const auto set = run({"folder", "set", (home / "work").string()});
+  ASSERT_EQ(set.exitStatus, 0) << set.err;
+  EXPECT_EQ(set.out, (home / "work").string() + "\n");
+  EXPECT_TRUE(std::filesystem::is_directory(home / "work" / "batches"));
+  EXPECT_EQ((*util::readJsonFile(home / "work" / "config.json"))["version"], "1.0.0");
+  EXPECT_EQ(run({"folder", "show"}).out, set.out);
+
+  writeBatch("batch-a", "2026-01-01T10:00:00.000Z", {"p1"});
+  const auto rows = run({"batches"});
+  ASSERT_EQ(rows.exitStatus, 0) << rows.err;
+  EXPECT_EQ(rows.out, "batch-a  completed  1/2  2026-01-01T10:00:00.000Z  Batch batch-a\n");
+
+  std::filesystem::remove_all(home / "work");
+  const auto gone = run({"batches"});
+  EXPECT_EQ(gone.exitStatus, 1);
+  EXPECT_NE(gone.err.find("No working folder is set"), std::string::npos) << gone.err;
+}
+
+TEST_F(BatchVerbs, ListShowRenameAndDeleteABatch) {
+  writeBatch("batch-old", "2025-01-01T10:00:00.000Z", {"p1"});
+  writeBatch("batch-new", "2026-01-01T10:00:00.000Z", {"p1", "p2"}, "pending");
+  std::filesystem::create_directories(batch("not-a-batch"));
+  const std::string folder = "--working-folder=" + (home / "work").string();
+
+  const auto list = jsonLines(run({"batches", "--json", folder}).out);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["type"], "batch");
+  EXPECT_EQ(list[0]["id"], "batch-new");
+  EXPECT_EQ(list[0]["completedCount"], 2);
+  EXPECT_EQ(list[0]["status"], "pending");
+  EXPECT_EQ(list[1]["id"], "batch-old");
+
+  const auto shown = jsonLines(run({"batch", "show", "batch-new", "--json", folder}).out);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["manifest"]["files"].size(), 3u);
+  ASSERT_EQ(shown[0]["pages"].size(), 2u);
+  EXPECT_FALSE(shown[0]["pages"][0].contains("thumbnail"));
+
+  EXPECT_EQ(run({"batch", "rename", "batch-new", "Parish", "registers", folder}).exitStatus, 0);
+  EXPECT_EQ((*util::readJsonFile(batch("batch-new") / "manifest.json"))["name"], "Parish registers");
+
+  EXPECT_EQ(run({"batch", "delete", "batch-old", folder}).exitStatus, 0);
+  EXPECT_FALSE(std::filesystem::exists(batch("batch-old")));
+  const auto missing = run({"batch", "delete", "batch-old", folder});
+  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_EQ(missing.err, "quillmark-cli: Batch batch-old not found\n");
+  const auto escape = run({"batch", "show", "..", folder});
+  EXPECT_EQ(escape.exitStatus, 1);
+  EXPECT_NE(escape.err.find("Invalid batch id"), std::string::npos) << escape.err;
+}
+
+TEST_F(BatchVerbs, CleanRemovesOldCompletedBatchesAndUsageCountsWhatIsLeft) {
+  writeBatch("batch-old", "2020-01-01T10:00:00.000Z", {});  // only the unsaved file: never complete
+  std::filesystem::create_directories(batch("batch-done") / "transcriptions");
+  util::writeJsonFile(batch("batch-done") / "manifest.json",
+                      {{"id", "batch-done"}, {"name", "done"}, {"createdAt", "2020-01-01T10:00:00.000Z"},
+                       {"status", "completed"}, {"files", {{{"id", "p"}, {"type", "image"}, {"status", "completed"}}}}});
+  util::writeJsonFile(batch("batch-done") / "transcriptions" / "p.json", {{"fileId", "p"}});
+  const std::string folder = "--working-folder=" + (home / "work").string();
+
+  const auto cleaned = run({"clean", "--older-than", "30", folder});
+  ASSERT_EQ(cleaned.exitStatus, 0) << cleaned.err;
+  EXPECT_EQ(cleaned.out, "Deleted 1 old batches\n");
+  EXPECT_TRUE(std::filesystem::exists(batch("batch-old")));
+
+  const auto usage = run({"usage", folder});
+  EXPECT_TRUE(std::regex_match(usage.out, std::regex("1 batches • [0-9.]+ (B|KB) used\n"))) << usage.out;
+  const auto usageJson = jsonLines(run({"usage", "--json", folder}).out);
+  EXPECT_EQ(usageJson[0]["totalBatches"], 1);
+  EXPECT_EQ(usageJson[0]["totalSize"], usageJson[0]["batchSizes"]["batch-old"]);
+
+  for (const char* days : {"-1", "ten", "3x"}) {
+    const auto bad = run({"clean", "--older-than", days, folder});
+    EXPECT_EQ(bad.exitStatus, 2) << days;
+  }
+}
+
+}  // namespace
+}  // namespace quillmark::cli
