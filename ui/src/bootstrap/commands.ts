@@ -30,6 +30,16 @@ export interface HostCommands {
   local_storage_remove: { args: { keys: string[] }; reply: null };
   local_storage_keys: { args: { prefix: string }; reply: string[] };
 
+  // The working folder and the saved batches (shared by every window and quillmark-cli).
+  working_folder_restore: { args: Nothing; reply: WorkingFolderReply | null };
+  working_folder_select: { args: { path: string }; reply: WorkingFolderReply };
+  working_folder_disconnect: { args: Nothing; reply: null };
+  batches_list: { args: Nothing; reply: BatchSummary[] };
+  batch_rename: { args: { batchId: string; name: string }; reply: Record<string, unknown> | null };
+  batch_delete: { args: { batchId: string }; reply: null };
+  batches_clean: { args: { olderThanDays: number }; reply: { deleted: number } };
+  storage_usage: { args: Nothing; reply: StorageUsage };
+
   // Only when the app runs under end-to-end tests (QUILLMARK_TEST_HOOKS=1).
   test_describe_windows: { args: Nothing; reply: unknown[] };
 }
@@ -39,6 +49,30 @@ export interface SettingsLoadReply {
   text: string | null;
   version: number;
   state: Record<string, unknown> | null;
+}
+
+export interface WorkingFolderReply {
+  path: string;
+  name: string;
+}
+
+/** One row of the saved-batch list; `status` is derived from the pages on disk. */
+export interface BatchSummary {
+  id: string;
+  name: string;
+  createdAt: string;
+  status: string;
+  fileCount: number;
+  completedCount: number;
+  failedCount: number;
+  totalCost?: number;
+  remote?: Record<string, unknown>;
+}
+
+export interface StorageUsage {
+  totalBatches: number;
+  totalSize: number;
+  batchSizes: Record<string, number>;
 }
 
 export type CommandName = keyof HostCommands;

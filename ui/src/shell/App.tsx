@@ -1,35 +1,93 @@
-import { useEffect, useState } from "react";
+// The window's root: picks the layout (waiting, first run, full window, standard) and draws the
+// header, the current screen and the footer around it.
 
-import { bridge, invoke } from "../bootstrap/bridge";
+import { bridge } from "../bootstrap/bridge";
+import { ApiKeyCard, shouldShowApiKeyCard } from "./ApiKeyCard";
+import { FadeSwitch } from "./FadeSwitch";
+import { FirstRunScreen } from "./FirstRunScreen";
+import { Footer } from "./Footer";
+import { Header } from "./Header";
+import { usePageTheme } from "./usePageTheme";
+import { useShellModel, type ShellModel } from "./useShellModel";
+import { useWorkingFolder } from "./useWorkingFolder";
+import { ViewPlaceholder } from "./ViewPlaceholder";
+import { WaitingScreen } from "./WaitingScreen";
+import { rootLayout, type ViewName } from "./views";
+import "./shell.css";
+
+/** Reserved at the bottom of every layout but the first run while a task is active. */
+function TaskBarSpace({ active }: { active: boolean }) {
+  return active ? <div className="task-bar-space" /> : null;
+}
+
+function Screen({ view, model }: { view: ViewName; model: ShellModel }) {
+  if (view !== "queue") return <ViewPlaceholder view={view} />;
+  const provider = model.selectedProvider;
+  return (
+    <>
+      {shouldShowApiKeyCard(provider, model.apiKeyFor(provider), model.apiKeyAlertDismissed) && (
+        <ApiKeyCard
+          provider={provider}
+          selectProvider={model.selectProvider}
+          openSettings={() => model.setView("settings")}
+          dismiss={model.dismissApiKeyAlert}
+        />
+      )}
+      <ViewPlaceholder view={view} />
+    </>
+  );
+}
 
 export function App() {
-  const [version, setVersion] = useState<string | null>(null);
-  const [problem, setProblem] = useState<string | null>(null);
+  const model = useShellModel();
+  const workingFolder = useWorkingFolder();
+  const theme = usePageTheme(model.theme);
 
-  useEffect(() => {
-    invoke("app_info", {}).then(
-      (info) => setVersion(info.version),
-      (error: Error) => setProblem(error.message),
-    );
-  }, []);
-
-  return (
-    <div className="app">
-      <header className="app-header">
-        <h1 className="app-title">Quillmark</h1>
-        <span className="app-tagline">Historical documents into text</span>
-      </header>
-      <main className="app-main">
-        {!bridge().available && (
-          <p className="notice" role="alert">
-            Quillmark runs inside its desktop application. Start it with the quillmark command.
-          </p>
-        )}
-        {problem && bridge().available && <p className="notice" role="alert">{problem}</p>}
+  if (!bridge().available) {
+    return (
+      <main className="first-run">
+        <p className="notice" role="alert">
+          Quillmark runs inside its desktop application. Start it with the quillmark command.
+        </p>
       </main>
-      <footer className="app-footer" data-testid="version">
-        {version ? `Version ${version}` : ""}
-      </footer>
+    );
+  }
+
+  const layout = rootLayout({
+    starting: workingFolder.restoring,
+    showSetupWizard: true,
+    hasWorkingFolder: workingFolder.folder !== null,
+    view: model.view,
+  });
+  if (layout === "waiting") return <WaitingScreen rememberedView={model.view} />;
+  if (layout === "first-run") {
+    return <FirstRunScreen theme={theme} choose={workingFolder.choose} version={model.version} />;
+  }
+  if (layout === "full-window") {
+    return (
+      <div className="shell-full">
+        <ViewPlaceholder view={model.view} />
+        <TaskBarSpace active={false} />
+      </div>
+    );
+  }
+  return (
+    <div className="shell">
+      <div className="shell-column">
+        <Header
+          view={model.view}
+          theme={theme}
+          remoteBatchCount={model.remoteBatchCount}
+          libraryCleanupCount={model.libraryCleanupCount}
+          setView={model.setView}
+          openHelp={model.openHelp}
+        />
+        <main className="shell-main">
+          <FadeSwitch viewKey={model.view} render={(view) => <Screen view={view as ViewName} model={model} />} />
+        </main>
+      </div>
+      <Footer version={model.version} />
+      <TaskBarSpace active={false} />
     </div>
   );
 }

@@ -1,0 +1,29 @@
+// Outside pages the shell links to. They open in the user's browser through the host.
+
+export type ProviderId = "openrouter" | "google" | "openai" | "anthropic" | "local";
+
+export interface ProviderLink {
+  name: string;
+  keyPage: string | null;
+}
+
+export const PROVIDER_LINKS: Record<ProviderId, ProviderLink> = {
+  openrouter: { name: "OpenRouter", keyPage: "https://openrouter.ai/keys" },
+  google: { name: "Google AI Studio", keyPage: "https://aistudio.google.com/app/apikey" },
+  openai: { name: "OpenAI", keyPage: "https://platform.openai.com/api-keys" },
+  anthropic: { name: "Anthropic", keyPage: "https://console.anthropic.com/" },
+  local: { name: "Local Models", keyPage: null },
+};
+
+/** The providers the API-key card offers, in its order. */
+export const KEY_CARD_PROVIDERS: ReadonlyArray<{ id: ProviderId; label: string }> = [
+  { id: "openrouter", label: "OpenRouter (recommended)" },
+  { id: "google", label: "Google Gemini" },
+  { id: "openai", label: "OpenAI" },
+  { id: "anthropic", label: "Anthropic" },
+];
+
+export const PRODUCT_PAGE = "https://quillmark.app/";
+export const MAKER_PAGE = "https://quillmark.app/about";
+export const OTHER_PRODUCT_PAGE = "https://quillmark.app/tools";
+export const MODEL_RANKINGS_PAGE = "https://quillmark.app/model-rankings";
