@@ -91,7 +91,10 @@ Skew detectSkew(const cv::Mat& gray) {
   }
   Skew skew;
   skew.confidence = std::min(1.0, bestScore / kConfidentScore);
-  skew.angle = std::abs(bestAngle) < kLevelBelow ? 0 : -bestAngle;
+  // Lines turned clockwise by t (sloping down to the right, y pointing down) project flattest
+  // at a = -t, and straightening turns clockwise by its angle: so a itself is the angle that
+  // levels them. Its negation would double the tilt.
+  skew.angle = std::abs(bestAngle) < kLevelBelow ? 0 : bestAngle;
   return skew;
 }
 

@@ -1,0 +1,91 @@
+#include "core/images/image_codec.hpp"
+#include "core/images/page_encoding.hpp"
+#include "core/images/thumbnails.hpp"
+#include "core/util/base64.hpp"
+#include "core/util/error.hpp"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+namespace quillmark::images {
+namespace {
+
+std::string jpegOf(const cv::Mat& image) { return util::base64Encode(encodeJpeg(image, 0.95)); }
+
+cv::Mat noise(int width, int height) {
+  cv::Mat image(height, width, CV_8UC3);
+  cv::randu(image, cv::Scalar::all(0), cv::Scalar::all(256));
+  return image;
+}
+
+TEST(FitForUpload, ShrinksTheLongestSideTo3072AndKeepsSmallerPagesAsTheyAre) {
+  const std::string large = jpegOf(cv::Mat(3000, 4000, CV_8UC3, cv::Scalar(200, 200, 200)));
+  EXPECT_EQ(decodeBase64Image(fitForUpload(large)).size(), cv::Size(3072, 2304));
+  const std::string small = jpegOf(cv::Mat(1500, 2000, CV_8UC3, cv::Scalar(200, 200, 200)));
+  EXPECT_EQ(fitForUpload(small), small);
+}
+
+TEST(FitForUpload, BringsATooHeavyPageUnderTheLimit) {
+  // Noise does not compress: about 14 MiB of base64 at this size.
+  const std::string heavy = jpegOf(noise(3000, 2400));
+  ASSERT_GT(heavy.size(), UploadLimits::kMaxBase64Chars);
+  const std::string fitted = fitForUpload(heavy);
+  EXPECT_LE(fitted.size(), UploadLimits::kMaxBase64Chars);
+  const cv::Mat image = decodeBase64Image(fitted);
+  EXPECT_NEAR(static_cast<double>(image.cols) / image.rows, 3000.0 / 2400.0, 0.01);
+}
+
+TEST(EncodePageForSending, FailsOnBytesThatAreNoImage) {
+  for (const std::string& bytes : {std::string(), std::string("%PDF-1.4 not an image"),
+                                  std::string("\xFF\xD8\xFF\xE0 cut short")}) {
+    try {
+      encodePageForSending(bytes, ImageEdits{});
+      ADD_FAILURE() << "decoded " << bytes;
+    } catch (const util::Error& error) {
+      EXPECT_STREQ(error.what(), "Failed to load image");
+    }
+  }
+}
+
+TEST(EncodePageForSending, TransparentPixelsBecomeWhite) {
+  cv::Mat bgra(10, 10, CV_8UC4, cv::Scalar(0, 0, 0, 0));
+  bgra(cv::Rect(0, 0, 5, 10)).setTo(cv::Scalar(0, 0, 0, 255));
+  std::vector<unsigned char> png;
+  cv::imencode(".png", bgra, png);
+  const cv::Mat sent = decodeBase64Image(
+      encodePageForSending(std::string(png.begin(), png.end()), ImageEdits{}));
+  EXPECT_GT(sent.at<cv::Vec3b>(5, 8)[0], 245);
+  EXPECT_LT(sent.at<cv::Vec3b>(5, 1)[0], 10);
+}
+
+struct ThumbnailCase {
+  const char* name;
+  cv::Size source;
+  cv::Size expected;
+};
+
+class QueueThumbnailTest : public ::testing::TestWithParam<ThumbnailCase> {};
+
+TEST_P(QueueThumbnailTest, FitsTheEightyPixelBox) {
+  const ThumbnailCase& c = GetParam();
+  std::vector<unsigned char> png;
+  cv::imencode(".png", cv::Mat(c.source, CV_8UC3, cv::Scalar(10, 120, 240)), png);
+  const std::string thumbnail = makeQueueThumbnail(std::string(png.begin(), png.end()));
+  ASSERT_TRUE(thumbnail.starts_with("data:image/jpeg;base64,"));
+  EXPECT_EQ(decodeBase64Image(thumbnail).size(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, QueueThumbnailTest,
+                         ::testing::Values(ThumbnailCase{"OnePixelIsEnlarged", {1, 1}, {80, 80}},
+                                           ThumbnailCase{"Wide", {4000, 1000}, {80, 20}},
+                                           ThumbnailCase{"Tall", {300, 900}, {26, 80}},
+                                           ThumbnailCase{"Sliver", {5000, 2}, {80, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResultThumbnail, IsTwoHundredWideInProportion) {
+  const std::string page = "data:image/jpeg;base64," + jpegOf(cv::Mat(1000, 800, CV_8UC3));
+  EXPECT_EQ(decodeBase64Image(makeResultThumbnail(page)).size(), cv::Size(200, 250));
+}
+
+}  // namespace
+}  // namespace quillmark::images
