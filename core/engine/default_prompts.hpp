@@ -1,22 +1,22 @@
 #pragma once
-// The prompt texts Quillmark ships with, and the fixed texts added to prompts. The settings
-// defaults take their prompt texts from here.
+// The prompt texts Quillmark ships with, and the fixed texts added to prompts. The default
+// prompts themselves live with the settings defaults (which cannot depend on the engine); the
+// engine names them here so its callers need one header.
+
+#include "core/state/default_prompts.hpp"
 
 #include <string_view>
 
 namespace quillmark::engine {
 
-inline constexpr std::string_view kDefaultPromptId = "default-prompt";
-inline constexpr std::string_view kDefaultPromptName = "Default Prompt";
-inline constexpr std::string_view kDefaultCleanupPromptId = "default-cleanup-prompt";
-inline constexpr std::string_view kDefaultCleanupPromptName = "Default Cleanup Prompt";
+using state::kDefaultCleanupPrompt;
+using state::kDefaultCleanupPromptId;
+using state::kDefaultCleanupPromptName;
+using state::kDefaultFallbackPrompt;
+using state::kDefaultPromptId;
+using state::kDefaultPromptName;
+using state::kDefaultTranscriptionPrompt;
 
-// Every provider's primary model.
-extern const std::string_view kDefaultTranscriptionPrompt;
-// Every provider's fallback model.
-extern const std::string_view kDefaultFallbackPrompt;
-// The clean-up template, with "{IMAGE_NOTE}" and "{OCR_TEXT}" placeholders.
-extern const std::string_view kDefaultCleanupPrompt;
 // Put in place of "{IMAGE_NOTE}" in text + image mode; ends with a line break.
 extern const std::string_view kCleanupImageNote;
 // Appended to a prompt when a reply was cut off, so the retry can be joined line by line.
