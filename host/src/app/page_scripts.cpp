@@ -13,6 +13,11 @@ window.__qmHostBridge = new Promise(function (resolve) {
 });
 )js";
 
+// Only end-to-end tests set QUILLMARK_TEST_HOOKS; the page then lets them reach its store.
+constexpr const char* kTestHooks = "window.__qmTestHooks = true;\n";
+
+bool testHooksOn() { return qEnvironmentVariable("QUILLMARK_TEST_HOOKS") == QLatin1String("1"); }
+
 }  // namespace
 
 void installBridgeScripts(QWebEngineScriptCollection& scripts) {
@@ -23,7 +28,9 @@ void installBridgeScripts(QWebEngineScriptCollection& scripts) {
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setRunsOnSubFrames(false);
-  script.setSourceCode(QString::fromUtf8(client.readAll()) + QString::fromUtf8(kChannelStart));
+  QString source = QString::fromUtf8(client.readAll()) + QString::fromUtf8(kChannelStart);
+  if (testHooksOn()) source += QString::fromUtf8(kTestHooks);
+  script.setSourceCode(source);
   scripts.insert(script);
 }
 

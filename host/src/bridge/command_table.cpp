@@ -10,6 +10,8 @@ const CommandTable& CommandTable::standard() {
     addAppCommands(built);
     addWindowCommands(built);
     addTestCommands(built);
+    addCredentialCommands(built);
+    addSettingsCommands(built);
     return built;
   }();
   return table;

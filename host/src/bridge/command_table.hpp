@@ -48,5 +48,7 @@ private:
 void addAppCommands(CommandTable& table);
 void addWindowCommands(CommandTable& table);
 void addTestCommands(CommandTable& table);
+void addCredentialCommands(CommandTable& table);
+void addSettingsCommands(CommandTable& table);
 
 }  // namespace quillmark::host

@@ -1,11 +1,65 @@
-// Everything the page does before the application's screens load, in this order: connect to
-// the host, publish the platform object, then hand over to the screens.
+// Everything the page does before the application's screens load, in this order: the
+// extension storage, (inside the host) the window's API keys, keyboard forwarding and outside
+// links, the platform object, then (inside the host) the store and the theme sync, and last the
+// screens. The store loads after the bridge exists because loading reads through it.
 
-import { connectBridge } from "./bridge";
+import { ApiKeyCache, apiKeyAccount } from "../state/apiKeys";
+import { browserStorageBackend, installExtensionStorage, type StorageBackend } from "../state/extensionStorage";
+import { startAppStore } from "../state/startup";
+import type { AppStore } from "../state/store";
+import { PROVIDER_IDS } from "../state/types";
+import { type Bridge, connectBridge } from "./bridge";
+import { installKeyboardForwarding } from "./keyboard";
+import { installOutsideLinks } from "./outsideLinks";
 import { publishPlatform } from "./platform";
+import { startThemeSync } from "./themeSync";
+
+function hostStorageBackend(bridge: Bridge): StorageBackend {
+  return {
+    get: (keys) => bridge.invoke("local_storage_get", { keys }),
+    set: (items) => bridge.invoke("local_storage_set", { items }),
+    remove: (keys) => bridge.invoke("local_storage_remove", { keys }),
+    keys: (prefix) => bridge.invoke("local_storage_keys", { prefix }),
+  };
+}
+
+function credentialCache(bridge: Bridge): ApiKeyCache {
+  return new ApiKeyCache({
+    getMany: (accounts) => bridge.invoke("credential_get_many", { accounts }),
+    set: (account, value) => bridge.invoke("credential_set", { account, value }),
+    remove: (account) => bridge.invoke("credential_delete", { account }),
+  });
+}
+
+declare global {
+  interface Window {
+    __qmTestHooks?: boolean;
+    __qmStore?: AppStore;
+  }
+}
 
 export async function bootstrap(loadScreens: () => void): Promise<void> {
   const bridge = await connectBridge();
-  publishPlatform(bridge.available);
+  const inHost = bridge.available;
+  const extension = installExtensionStorage(inHost ? hostStorageBackend(bridge) : browserStorageBackend(window.localStorage));
+  let keys: ApiKeyCache | null = null;
+  if (inHost) {
+    keys = credentialCache(bridge);
+    // Every provider's account, so a key stored from quillmark-cli is seen on the first start.
+    await keys.load(PROVIDER_IDS.map(apiKeyAccount));
+    installKeyboardForwarding();
+    installOutsideLinks();
+  }
+  publishPlatform(inHost);
+  if (inHost && keys) {
+    try {
+      const store = await startAppStore(bridge, keys, extension);
+      startThemeSync(store);
+      // End-to-end tests drive the store as the screens do; the host marks such runs.
+      if (window.__qmTestHooks) window.__qmStore = store;
+    } catch (error) {
+      console.error("[Quillmark] the settings could not be loaded:", error);
+    }
+  }
   loadScreens();
 }

@@ -1,0 +1,117 @@
+// Keeps the store's remembered parts: the settings part goes to the app database through the
+// host (keys to the credential store, never into the text), the place part to this window's
+// session storage. Settings that another window saved arrive as "qm:settings" and are applied
+// here at once.
+
+import { type ApiKeyCache, withoutKeys } from "./apiKeys";
+import { normalisePlace, PLACE_FIELDS } from "./place";
+import type { AppStore, AppStoreState } from "./store";
+import type { PlacePart, Settings, SettingsPart } from "./types";
+
+export const STORAGE_KEY = "quillmark-storage";
+export const STORAGE_VERSION = 2;
+
+export interface SettingsHost {
+  load(): Promise<{ text: string | null; version: number; state: Record<string, unknown> | null }>;
+  save(state: SettingsPart): Promise<unknown>;
+}
+
+export function settingsPartOf(state: SettingsPart): SettingsPart {
+  return {
+    settings: state.settings,
+    workingDirectoryName: state.workingDirectoryName,
+    lastLibrarySearchScope: state.lastLibrarySearchScope,
+    librarySearchSort: state.librarySearchSort,
+  };
+}
+
+export function placePartOf(state: PlacePart): PlacePart {
+  const place = {} as Record<string, unknown>;
+  for (const field of PLACE_FIELDS) place[field] = state[field];
+  return place as unknown as PlacePart;
+}
+
+/** The text that decides whether the settings changed. It holds keys, so it stays in memory. */
+function comparisonText(part: SettingsPart): string {
+  return JSON.stringify({ state: part, version: STORAGE_VERSION });
+}
+
+function readSession(session: Storage | null): { version: number; state: Record<string, unknown> | null } {
+  try {
+    const stored = JSON.parse(session?.getItem(STORAGE_KEY) ?? "null");
+    if (stored && typeof stored === "object" && !Array.isArray(stored)) {
+      return { version: Number(stored.version) || 0, state: stored.state ?? null };
+    }
+  } catch {
+    // unreadable: absent
+  }
+  return { version: 0, state: null };
+}
+
+export interface LoadedState {
+  part: SettingsPart;
+  place: PlacePart;
+}
+
+/** Loads both parts: the settings from the core (merged and normalised there), the place here. */
+export async function loadState(host: SettingsHost, keys: ApiKeyCache, session: Storage | null): Promise<LoadedState> {
+  const stored = await host.load();
+  const sessionPart = readSession(session);
+  const version = Math.max(stored.text === null ? 0 : stored.version, sessionPart.version);
+  const part = stored.state as unknown as SettingsPart;
+  // An old stored place is not restored.
+  const place = normalisePlace(version < STORAGE_VERSION ? null : sessionPart.state);
+  return { part: { ...part, settings: keys.fill(part.settings) }, place };
+}
+
+export class Persistence {
+  private lastSettingsText: string;
+
+  constructor(
+    private readonly store: AppStore,
+    private readonly host: SettingsHost,
+    private readonly keys: ApiKeyCache,
+    private readonly session: Storage | null,
+  ) {
+    this.lastSettingsText = comparisonText(settingsPartOf(store.getState()));
+  }
+
+  /** Writes after every change of the store; returns the unsubscribe function. */
+  start(): () => void {
+    this.writePlace(this.store.getState());
+    return this.store.subscribe((state) => this.write(state));
+  }
+
+  /** A settings text another window saved, already normalised by the core. */
+  applyFromOtherWindow(state: Record<string, unknown>): void {
+    const incoming = state as unknown as SettingsPart;
+    const part = { ...settingsPartOf(incoming), settings: this.keys.fill(incoming.settings as Settings) };
+    const text = comparisonText(part);
+    if (text === this.lastSettingsText) return;
+    this.lastSettingsText = text;
+    this.store.getState().replaceSettingsPart(part);
+  }
+
+  private write(state: AppStoreState): void {
+    this.writeSettings(settingsPartOf(state));
+    this.writePlace(state);
+  }
+
+  private writeSettings(part: SettingsPart): void {
+    const text = comparisonText(part);
+    if (text === this.lastSettingsText) return;
+    this.lastSettingsText = text;
+    this.keys.persist(part.settings);
+    this.host
+      .save({ ...part, settings: withoutKeys(part.settings) })
+      .catch((error: unknown) => console.error("Failed to persist settings:", error));
+  }
+
+  private writePlace(state: PlacePart): void {
+    try {
+      this.session?.setItem(STORAGE_KEY, JSON.stringify({ state: placePartOf(state), version: STORAGE_VERSION }));
+    } catch (error) {
+      console.error("Failed to persist tab position:", error);
+    }
+  }
+}

@@ -1,0 +1,43 @@
+// Creates and loads the window's store inside the host, and keeps it in step with the other
+// windows and the stored settings.
+
+import type { Bridge } from "../bootstrap/bridge";
+import type { ApiKeyCache } from "./apiKeys";
+import type { ExtensionStorage } from "./extensionStorage";
+import { loadState, Persistence, type SettingsHost } from "./persistence";
+import { type AppStore, createAppStore, installAppStore } from "./store";
+
+function sessionStorageOrNull(): Storage | null {
+  try {
+    return window.sessionStorage;
+  } catch {
+    return null;
+  }
+}
+
+export function settingsHost(bridge: Bridge): SettingsHost {
+  return {
+    load: () => bridge.invoke("settings_load", {}),
+    save: (state) => bridge.invoke("settings_save", { state: state as unknown as Record<string, unknown> }),
+  };
+}
+
+export async function startAppStore(bridge: Bridge, keys: ApiKeyCache, extension: ExtensionStorage): Promise<AppStore> {
+  const host = settingsHost(bridge);
+  const session = sessionStorageOrNull();
+  const loaded = await loadState(host, keys, session);
+  const store = createAppStore(loaded.part, loaded.place);
+  const persistence = new Persistence(store, host, keys, session);
+  persistence.start();
+  bridge.onHostEvent("qm:settings", (payload) => {
+    const state = (payload as { state?: Record<string, unknown> } | null)?.state;
+    if (state) persistence.applyFromOtherWindow(state);
+  });
+  bridge.onHostEvent("qm:storage", (payload) => {
+    if (payload && typeof payload === "object") {
+      extension.notifyStoredChanges(payload as Record<string, { oldValue: string | null; newValue: string | null }>);
+    }
+  });
+  installAppStore(store);
+  return store;
+}

@@ -1,0 +1,118 @@
+// The window's store: one per window, created at start-up and reached only through this
+// module. Operations return new state; screens subscribe through useAppState.
+
+import { useStore } from "zustand";
+import { createStore, type StoreApi } from "zustand/vanilla";
+
+import type {
+  AppState,
+  HelpTarget,
+  LogEntry,
+  PlacePart,
+  ProviderId,
+  ProviderSettings,
+  Settings,
+  SettingsPart,
+  ThemeSetting,
+  ViewName,
+} from "./types";
+
+export interface AppActions {
+  updateSettings(partial: Partial<Settings>): void;
+  updateProviderConfig(provider: ProviderId, partial: Partial<ProviderSettings>): void;
+  setTheme(theme: ThemeSetting): void;
+  setView(view: ViewName): void;
+  openHelp(topicId?: string, sectionId?: string): void;
+  clearHelpTarget(): void;
+  setWorkingDirectory(handle: string | null, name?: string | null): void;
+  setOutputMode(mode: string, path?: string): void;
+  addLog(entry: Omit<LogEntry, "id" | "timestamp">): void;
+  clearLogs(): void;
+  setSettingsOpen(open: boolean): void;
+  /** Applies a settings part that arrived from another window (no place fields). */
+  replaceSettingsPart(part: SettingsPart): void;
+}
+
+export type AppStoreState = AppState & AppActions;
+export type AppStore = StoreApi<AppStoreState>;
+
+function newId(): string {
+  const crypto = globalThis.crypto as Crypto | undefined;
+  if (crypto?.randomUUID) return crypto.randomUUID();
+  return `${Date.now().toString(16)}-${Math.random().toString(16).slice(2)}`;
+}
+
+/** The settings after `partial`: another provider empties the selected models first. */
+export function mergeSettings(settings: Settings, partial: Partial<Settings>): Settings {
+  const providerChanged = partial.selectedProvider !== undefined && partial.selectedProvider !== settings.selectedProvider;
+  return { ...settings, ...(providerChanged ? { selectedModels: [] } : {}), ...partial };
+}
+
+export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
+  return createStore<AppStoreState>()((set) => ({
+    ...part,
+    ...place,
+    helpTarget: null,
+    workingDirectoryHandle: null,
+    hasWorkingDirectory: false,
+    outputDirectoryHandle: null,
+    logs: [],
+    isSettingsOpen: false,
+
+    updateSettings: (partial) => set((state) => ({ settings: mergeSettings(state.settings, partial) })),
+    updateProviderConfig: (provider, partial) =>
+      set((state) => ({
+        settings: {
+          ...state.settings,
+          providers: { ...state.settings.providers, [provider]: { ...state.settings.providers[provider], ...partial } },
+        },
+      })),
+    setTheme: (theme) => set((state) => ({ settings: { ...state.settings, theme } })),
+    setView: (view) => set({ view }),
+    openHelp: (topicId, sectionId) =>
+      set({ view: "help", helpTarget: topicId ? ({ topicId, sectionId } as HelpTarget) : null }),
+    clearHelpTarget: () => set({ helpTarget: null }),
+    setWorkingDirectory: (handle, name) =>
+      set({
+        workingDirectoryHandle: handle,
+        workingDirectoryName: name ?? (handle ? handle.split("/").filter(Boolean).pop() ?? null : null),
+        hasWorkingDirectory: handle !== null,
+      }),
+    setOutputMode: (mode, path) =>
+      set((state) => ({
+        settings: { ...state.settings, outputMode: mode, customOutputPath: path ?? "" },
+        ...(mode === "downloads" ? { outputDirectoryHandle: null } : {}),
+      })),
+    addLog: (entry) => set((state) => ({ logs: [...state.logs, { ...entry, id: newId(), timestamp: Date.now() }] })),
+    clearLogs: () => set({ logs: [] }),
+    setSettingsOpen: (open) => set({ isSettingsOpen: open }),
+    replaceSettingsPart: (incoming) =>
+      set({
+        settings: incoming.settings,
+        workingDirectoryName: incoming.workingDirectoryName,
+        lastLibrarySearchScope: incoming.lastLibrarySearchScope,
+        librarySearchSort: incoming.librarySearchSort,
+      }),
+  }));
+}
+
+let windowStore: AppStore | null = null;
+
+/** Made once per window by the bootstrap; screens load after it exists. */
+export function installAppStore(store: AppStore): void {
+  windowStore = store;
+}
+
+export function appStore(): AppStore {
+  if (!windowStore) throw new Error("The window's store has not been created yet");
+  return windowStore;
+}
+
+export function hasAppStore(): boolean {
+  return windowStore !== null;
+}
+
+/** Subscribes a component to a slice of the window's store. */
+export function useAppState<T>(selector: (state: AppStoreState) => T): T {
+  return useStore(appStore(), selector);
+}

@@ -1,0 +1,124 @@
+// The window store's shapes. The settings record's defaults and normalisation live in the core
+// (core/state); the store receives them through the bridge and never invents its own.
+
+export type ProviderId = "openrouter" | "google" | "openai" | "anthropic" | "local";
+export const PROVIDER_IDS: readonly ProviderId[] = ["openrouter", "google", "openai", "anthropic", "local"];
+
+export type ThemeSetting = "system" | "light" | "dark";
+
+export interface ModelSettings {
+  model: string;
+  temperature: number;
+  temperatureEnabled: boolean;
+  maxTokens: number;
+  maxTokensEnabled: boolean;
+  topP: number;
+  prompt: string;
+  customParameters?: Record<string, string | number | boolean>;
+}
+
+export interface ProviderSettings {
+  apiKey: string;
+  baseUrl?: string;
+  fallbackEnabled: boolean;
+  activePromptId: string | null;
+  primaryModel: ModelSettings;
+  fallbackModel: ModelSettings;
+}
+
+export interface SavedPrompt {
+  id: string;
+  name: string;
+  text: string;
+}
+
+export interface ExportSettings {
+  pageSize: string;
+  fontSize: string;
+  fontFamily: string;
+}
+
+export interface Settings {
+  selectedProvider: ProviderId;
+  selectedModels: string[];
+  threadCount: number;
+  theme: ThemeSetting;
+  providers: Record<ProviderId, ProviderSettings>;
+  exports: ExportSettings;
+  autosaveEnabled: boolean;
+  librarySortByFileName: boolean;
+  linePositions: boolean;
+  savedPrompts: SavedPrompt[];
+  cleanupPrompt: string;
+  savedCleanupPrompts: SavedPrompt[];
+  activeCleanupPromptId: string | null;
+  outputFormat: string;
+  outputMode: string;
+  customOutputPath: string;
+}
+
+/** The part shared by every window and kept across restarts (app database). */
+export interface SettingsPart {
+  settings: Settings;
+  workingDirectoryName: string | null;
+  lastLibrarySearchScope: unknown;
+  librarySearchSort: { key: string; dir: "asc" | "desc" };
+}
+
+export type ViewName =
+  | "queue"
+  | "batches"
+  | "editor"
+  | "library"
+  | "library-browse"
+  | "library-doc"
+  | "library-group"
+  | "settings"
+  | "help";
+
+export interface SearchQueries {
+  batch: string;
+  global: string;
+  library: string;
+}
+
+/** The window's place, kept in this window's session storage only. */
+export interface PlacePart {
+  view: ViewName;
+  currentBatchId: string | null;
+  currentFileIndex: number;
+  currentLibraryId: string | null;
+  libraryBrowseTarget: unknown;
+  libraryViewerTarget: unknown;
+  libraryViewerPage: number | null;
+  libraryTab: string;
+  currentGroupId: string | null;
+  lastSearchQueries: SearchQueries;
+}
+
+export type LogLevel = "info" | "success" | "warning" | "error";
+
+export interface LogEntry {
+  level: LogLevel;
+  message: string;
+  fileName?: string;
+  id: string;
+  timestamp: number;
+}
+
+export interface HelpTarget {
+  topicId: string;
+  sectionId?: string;
+}
+
+/** Fields that live as long as the window. Later screens add theirs. */
+export interface RuntimePart {
+  helpTarget: HelpTarget | null;
+  workingDirectoryHandle: string | null;
+  hasWorkingDirectory: boolean;
+  outputDirectoryHandle: string | null;
+  logs: LogEntry[];
+  isSettingsOpen: boolean;
+}
+
+export type AppState = SettingsPart & PlacePart & RuntimePart;
