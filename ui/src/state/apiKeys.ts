@@ -59,7 +59,8 @@ export class ApiKeyCache {
     const previous = this.keys.get(account);
     if (key) this.keys.set(account, key);
     else this.keys.delete(account);
-    const call = key ? this.calls.set(account, key) : this.calls.remove(account);
+    // Through a promise chain, so a call that throws at once is handled like one that fails.
+    const call = Promise.resolve().then(() => (key ? this.calls.set(account, key) : this.calls.remove(account)));
     call.catch((error: unknown) => {
       // Put the cache back only when no later change has replaced the value meanwhile.
       if ((this.keys.get(account) ?? "") === key) {

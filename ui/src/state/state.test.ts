@@ -1,0 +1,183 @@
+import { describe, expect, it, vi } from "vitest";
+
+import { ApiKeyCache } from "./apiKeys";
+import { ExtensionStorage, type StorageBackend } from "./extensionStorage";
+import { loadState, Persistence, STORAGE_KEY, type SettingsHost } from "./persistence";
+import { normalisePlace } from "./place";
+import { createAppStore, mergeSettings } from "./store";
+import type { Settings, SettingsPart } from "./types";
+
+// A settings record as the core hands it out (only the fields these tests look at matter).
+function settingsPart(): SettingsPart {
+  const provider = (model: string) => ({
+    apiKey: "",
+    fallbackEnabled: false,
+    activePromptId: "default-prompt",
+    primaryModel: { model } as never,
+    fallbackModel: { model: `${model}-fallback` } as never,
+  });
+  const settings = {
+    selectedProvider: "openrouter",
+    selectedModels: ["a"],
+    theme: "system",
+    providers: {
+      openrouter: provider("or"),
+      google: provider("g"),
+      openai: provider("oa"),
+      anthropic: provider("an"),
+      local: { ...provider("llava:7b"), baseUrl: "http://localhost:11434/v1" },
+    },
+  } as unknown as Settings;
+  return { settings, workingDirectoryName: null, lastLibrarySearchScope: null, librarySearchSort: { key: "fileName", dir: "asc" } };
+}
+
+function memoryStorage(): Storage {
+  const items = new Map<string, string>();
+  return {
+    getItem: (key: string) => items.get(key) ?? null,
+    setItem: (key: string, value: string) => void items.set(key, value),
+    removeItem: (key: string) => void items.delete(key),
+    clear: () => items.clear(),
+    key: () => null,
+    get length() {
+      return items.size;
+    },
+  } as Storage;
+}
+
+function recordingHost(version = 2): SettingsHost & { saved: SettingsPart[] } {
+  const saved: SettingsPart[] = [];
+  return {
+    saved,
+    load: async () => ({ text: "{}", version, state: settingsPart() as unknown as Record<string, unknown> }),
+    save: async (state) => void saved.push(state),
+  };
+}
+
+describe("the store's rules", () => {
+  it("empties the selected models only when the provider really changes", () => {
+    const { settings } = settingsPart();
+    expect(mergeSettings(settings, { selectedProvider: "openrouter" }).selectedModels).toEqual(["a"]);
+    expect(mergeSettings(settings, { selectedProvider: "google" }).selectedModels).toEqual([]);
+    expect(mergeSettings(settings, { selectedProvider: "google", selectedModels: ["b"] }).selectedModels).toEqual(["b"]);
+  });
+
+  it.each([
+    ["an unknown view", { view: "processing" }, "queue"],
+    ["the editor without a batch", { view: "editor" }, "queue"],
+    ["the editor with a batch", { view: "editor", currentBatchId: "b1" }, "editor"],
+    ["a document without a target", { view: "library-doc" }, "library"],
+    ["a group without an id", { view: "library-group" }, "library"],
+  ])("a stored place with %s", (_name, stored, view) => {
+    expect(normalisePlace(stored).view).toBe(view);
+  });
+
+  it("keeps the stored search queries over the empty defaults and never a negative file index", () => {
+    const place = normalisePlace({ currentFileIndex: -3, lastSearchQueries: { library: "mill" } });
+    expect(place.currentFileIndex).toBe(0);
+    expect(place.lastSearchQueries).toEqual({ batch: "", global: "", library: "mill" });
+  });
+});
+
+describe("API keys", () => {
+  it("go to the credential store, never into the saved settings, and a failed write is put back", async () => {
+    const calls = { getMany: vi.fn(async () => ({ "apiKey.google": "g-old" })), set: vi.fn(async () => null), remove: vi.fn(async () => null) };
+    calls.set.mockRejectedValueOnce(new Error("OperationError: credential store unavailable: no bus"));
+    const warn = vi.fn();
+    const keys = new ApiKeyCache(calls, warn);
+    await keys.load(["apiKey.google", "apiKey.openai"]);
+    const host = recordingHost();
+    const loaded = await loadState(host, keys, memoryStorage());
+    expect(loaded.part.settings.providers.google.apiKey).toBe("g-old");
+
+    const store = createAppStore(loaded.part, loaded.place);
+    new Persistence(store, host, keys, memoryStorage()).start();
+    store.getState().updateProviderConfig("openai", { apiKey: "sk-1" });
+    store.getState().updateProviderConfig("google", { apiKey: "" });
+    await Promise.resolve();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+
+    expect(calls.set).toHaveBeenCalledWith("apiKey.openai", "sk-1");
+    expect(calls.remove).toHaveBeenCalledWith("apiKey.google");
+    expect(warn).toHaveBeenCalledWith("[Quillmark] saving an API key failed:", expect.any(Error));
+    expect(JSON.stringify(host.saved)).not.toContain("sk-1");
+    expect(JSON.stringify(host.saved)).not.toContain("g-old");
+    // The failed key is not in the cache any more: a later store with the same key writes again.
+    expect(keys.fill(store.getState().settings).providers.openai.apiKey).toBe("");
+  });
+});
+
+describe("persistence", () => {
+  it("writes the settings only when they change, the place every time, and never echoes another window", async () => {
+    const host = recordingHost();
+    const session = memoryStorage();
+    const keys = new ApiKeyCache({ getMany: async () => ({}), set: async () => null, remove: async () => null });
+    const loaded = await loadState(host, keys, session);
+    const store = createAppStore(loaded.part, loaded.place);
+    const persistence = new Persistence(store, host, keys, session);
+    persistence.start();
+
+    store.getState().setView("library");
+    expect(host.saved).toHaveLength(0);
+    expect(JSON.parse(session.getItem(STORAGE_KEY)!)).toMatchObject({ state: { view: "library" }, version: 2 });
+
+    store.getState().setTheme("dark");
+    expect(host.saved).toHaveLength(1);
+
+    const fromOther = settingsPart();
+    fromOther.settings.threadCount = 4;
+    persistence.applyFromOtherWindow(fromOther as unknown as Record<string, unknown>);
+    expect(store.getState().settings.threadCount).toBe(4);
+    expect(store.getState().view).toBe("library");
+    expect(host.saved).toHaveLength(1);
+  });
+
+  it("drops a place stored by an older version", async () => {
+    const session = memoryStorage();
+    session.setItem(STORAGE_KEY, JSON.stringify({ state: { view: "library" }, version: 1 }));
+    const keys = new ApiKeyCache({ getMany: async () => ({}), set: async () => null, remove: async () => null });
+    const host = { ...recordingHost(), load: async () => ({ text: null, version: 0, state: settingsPart() as never }) };
+    expect((await loadState(host, keys, session)).place.view).toBe("queue");
+  });
+});
+
+describe("extension storage", () => {
+  function backend(): StorageBackend & { items: Map<string, string> } {
+    const items = new Map<string, string>();
+    return {
+      items,
+      get: async (keys) => Object.fromEntries(keys.filter((k) => items.has(k)).map((k) => [k, items.get(k)!])),
+      set: async (entries) => Object.entries(entries).forEach(([k, v]) => items.set(k, v)),
+      remove: async (keys) => keys.forEach((k) => items.delete(k)),
+      keys: async (prefix) => [...items.keys()].filter((k) => k.startsWith(prefix)),
+    };
+  }
+
+  it("stores JSON under the prefixed key, tells listeners, and skips values that do not decode", async () => {
+    const store = backend();
+    const storage = new ExtensionStorage(store);
+    const changes: unknown[] = [];
+    storage.onChanged.addListener(() => {
+      throw new Error("a broken listener");
+    });
+    storage.onChanged.addListener((change) => changes.push(change));
+    await storage.set({ remoteModelsVersion: 7 });
+    await storage.set({ remoteModelsVersion: 8 });
+    store.items.set("chrome.storage.local.lastModelsFetch", "{broken");
+    expect(store.items.get("chrome.storage.local.remoteModelsVersion")).toBe("8");
+    expect(changes[1]).toEqual({ remoteModelsVersion: { oldValue: 7, newValue: 8 } });
+    expect(await storage.get()).toEqual({ remoteModelsVersion: 8 });
+    expect(await storage.get(["lastModelsFetch", "missing"])).toEqual({});
+  });
+
+  it("answers a message with the first listener that responds", async () => {
+    const storage = new ExtensionStorage(backend());
+    storage.onMessage.addListener(() => undefined);
+    storage.onMessage.addListener((_message, sender, respond) => {
+      setTimeout(() => respond({ from: sender.id }), 0);
+      return true;
+    });
+    storage.onMessage.addListener((_m, _s, respond) => void respond("too late"));
+    expect(await storage.sendMessage({ action: "checkRemoteModels" })).toEqual({ from: "win-shell" });
+  });
+});
