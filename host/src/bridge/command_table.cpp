@@ -12,6 +12,7 @@ const CommandTable& CommandTable::standard() {
     addTestCommands(built);
     addCredentialCommands(built);
     addSettingsCommands(built);
+    addStorageCommands(built);
     return built;
   }();
   return table;

@@ -50,5 +50,6 @@ void addWindowCommands(CommandTable& table);
 void addTestCommands(CommandTable& table);
 void addCredentialCommands(CommandTable& table);
 void addSettingsCommands(CommandTable& table);
+void addStorageCommands(CommandTable& table);
 
 }  // namespace quillmark::host
