@@ -70,7 +70,11 @@ images::ImageEdits parseEdits(const std::string& text) {
   const std::string json = text.starts_with("@") ? readFile(text.substr(1)) : text;
   const auto parsed = nlohmann::json::parse(json, nullptr, false);
   if (parsed.is_discarded()) throw UsageError{"--edits is not valid JSON"};
-  return images::editsFromJson(parsed);
+  try {
+    return images::editsFromJson(parsed);
+  } catch (const util::Error& error) {
+    throw UsageError{error.what()};
+  }
 }
 
 }  // namespace
