@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace quillmark::cli {
 namespace {
@@ -59,18 +58,19 @@ std::optional<std::string> readTextFile(const std::string& path) {
     printError(path + ": Is a directory");
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     printError(path + ": " + std::strerror(errno));
     return std::nullopt;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
+  std::string content(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  if (in.bad() || in.gcount() != static_cast<std::streamsize>(content.size())) {
     printError(path + ": read failed");
     return std::nullopt;
   }
-  return std::move(content).str();
+  return content;
 }
 
 struct FileResult {

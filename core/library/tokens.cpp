@@ -5,9 +5,14 @@
 #include <algorithm>
 
 namespace quillmark::library {
+namespace {
+// Characters per token in running prose, to size the token list once instead of regrowing it.
+constexpr std::size_t kTypicalTokenSpan = 6;
+}  // namespace
 
 TokenizedText::TokenizedText(std::u16string_view text) : lowered_(lowerCase(text)) {
   const std::size_t size = text.size();
+  tokens_.reserve(size / kTypicalTokenSpan);
   std::size_t i = 0;
   while (i < size) {
     while (i < size && isSpace(text[i])) ++i;

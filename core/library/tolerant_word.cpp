@@ -19,12 +19,27 @@ constexpr std::array<ConfusionPair, 10> kConfusionPairs = {{
     {u'n', u'n', u'm'}, {u'i', u'i', u'u'}, {u'c', u'l', u'd'}, {u'v', u'v', u'w'}, {u'l', u'i', u'h'},
 }};
 
+// Letter for each pair of lower-case ASCII letters (0: not a confusion pair); every pair of
+// the table is ASCII, so other characters need no lookup.
+constexpr std::size_t kLetters = 26;
+constexpr auto kPairLetters = [] {
+  std::array<char16_t, kLetters * kLetters> table{};
+  for (const ConfusionPair& pair : kConfusionPairs) table[(pair.first - u'a') * kLetters + (pair.second - u'a')] = pair.letter;
+  return table;
+}();
+
+// Cost standing for "out of reach": larger than any allowance, and safe to add 1 to.
+constexpr int kFar = 1 << 20;
+
 // The edit table fed one text character at a time. Rows hold the costs of the text so far
-// against every prefix of the term; two earlier rows are kept for the pair rule.
+// against every prefix of the term; two earlier rows are kept for the pair rule. A cell more
+// than `allowance` columns off the diagonal always costs more than the allowance (every step
+// off the diagonal costs 1), so only that band is computed; the cells just outside it are set
+// to kFar, which is all the next rows read of them.
 class EditTable {
 public:
-  EditTable(std::u16string_view term, const std::vector<char16_t>& columnPairLetter)
-      : term_(term), columnPairLetter_(columnPairLetter) {
+  EditTable(std::u16string_view term, const std::vector<char16_t>& columnPairLetter, int allowance)
+      : term_(term), columnPairLetter_(columnPairLetter), allowance_(static_cast<std::size_t>(allowance)) {
     for (auto* row : {&older_, &previous_, &current_}) row->resize(term.size() + 1);
     for (std::size_t j = 0; j <= term.size(); ++j) current_[j] = static_cast<int>(j);
   }
@@ -34,27 +49,40 @@ public:
     older_.swap(previous_);
     previous_.swap(current_);
     ++consumed_;
+    const std::size_t length = term_.size();
+    const std::size_t low = consumed_ > allowance_ ? consumed_ - allowance_ : 0;
+    const std::size_t high = std::min(length, consumed_ + allowance_);
+    if (low > length) return kFar;
     const char16_t textPairLetter = consumed_ >= 2 ? confusionLetter(last_, c) : 0;
-    current_[0] = static_cast<int>(consumed_);
-    int rowMinimum = current_[0];
-    for (std::size_t j = 1; j <= term_.size(); ++j) {
+    last_ = c;
+    int rowMinimum = kFar;
+    int left = kFar;
+    std::size_t j = low;
+    if (j == 0) {
+      current_[0] = left = rowMinimum = static_cast<int>(consumed_);
+      j = 1;
+    }
+    for (; j <= high; ++j) {
       const char16_t wanted = term_[j - 1];
-      int cost = std::min({previous_[j] + 1, current_[j - 1] + 1, previous_[j - 1] + (c == wanted ? 0 : 1)});
+      int cost = std::min({previous_[j] + 1, left + 1, previous_[j - 1] + (c == wanted ? 0 : 1)});
       if (textPairLetter != 0 && textPairLetter == wanted) cost = std::min(cost, older_[j - 1] + 1);
       if (j >= 2 && columnPairLetter_[j] == c) cost = std::min(cost, previous_[j - 2] + 1);
-      current_[j] = cost;
+      current_[j] = left = cost;
       rowMinimum = std::min(rowMinimum, cost);
     }
-    last_ = c;
+    if (low >= 1) current_[low - 1] = kFar;
+    if (high < length) current_[high + 1] = kFar;
     return rowMinimum;
   }
 
   std::size_t consumed() const { return consumed_; }
+  // Valid when the consumed length is within the allowance of the term's length.
   int lastCell() const { return current_[term_.size()]; }
 
 private:
   std::u16string_view term_;
   const std::vector<char16_t>& columnPairLetter_;
+  std::size_t allowance_;
   // Scratch rows per thread, grown only when a longer term needs them.
   static thread_local std::vector<int> older_;
   static thread_local std::vector<int> previous_;
@@ -72,10 +100,8 @@ std::size_t gap(std::size_t a, std::size_t b) { return a > b ? a - b : b - a; }
 }  // namespace
 
 char16_t confusionLetter(char16_t first, char16_t second) {
-  for (const ConfusionPair& pair : kConfusionPairs) {
-    if (pair.first == first && pair.second == second) return pair.letter;
-  }
-  return 0;
+  if (first < u'a' || first > u'z' || second < u'a' || second > u'z') return 0;
+  return kPairLetters[(first - u'a') * kLetters + (second - u'a')];
 }
 
 TolerantWord::TolerantWord(const AutoWord& word) : term_(toUtf16(word.term)), budget_(word.budget) {
@@ -102,7 +128,7 @@ std::vector<TolerantEnd> TolerantWord::exactEnds(const TokenizedText& text, std:
 std::vector<TolerantEnd> TolerantWord::tolerantEnds(const TokenizedText& text, std::size_t first) const {
   std::vector<TolerantEnd> ends;
   const auto allowance = static_cast<std::size_t>(budget_);
-  EditTable table(term_, columnPairLetter_);
+  EditTable table(term_, columnPairLetter_, budget_);
   const auto feedToken = [&](std::u16string_view word) {
     for (const char16_t c : word) {
       if (table.feed(c) > budget_) return false;

@@ -89,9 +89,8 @@ std::u16string foldCase(std::u16string_view text) {
 
 char16_t foldUnit(char16_t unit) { return foldTable()[unit]; }
 
-bool isSpace(char16_t unit) {
+bool isSpaceOutsideAscii(char16_t unit) {
   switch (unit) {
-    case u'\t': case u'\n': case u'\v': case u'\f': case u'\r': case u' ':
     case 0x00A0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
     case 0x3000: case 0xFEFF:
       return true;
@@ -100,9 +99,17 @@ bool isSpace(char16_t unit) {
   }
 }
 
+namespace {
+bool icuLetterOrNumber(UChar32 c) { return u_isalpha(c) || (U_GET_GC_MASK(c) & U_GC_N_MASK) != 0; }
+}  // namespace
+
 bool isLetterOrNumber(char32_t codePoint) {
-  const auto c = static_cast<UChar32>(codePoint);
-  return u_isalpha(c) || (U_GET_GC_MASK(c) & U_GC_N_MASK) != 0;
+  static const std::vector<bool> bmp = [] {
+    std::vector<bool> table(kUnitCount);
+    for (std::size_t unit = 0; unit < kUnitCount; ++unit) table[unit] = icuLetterOrNumber(static_cast<UChar32>(unit));
+    return table;
+  }();
+  return codePoint < kUnitCount ? bmp[codePoint] : icuLetterOrNumber(static_cast<UChar32>(codePoint));
 }
 
 bool isWordCharacter(char32_t codePoint) {

@@ -22,8 +22,13 @@ std::u16string foldCase(std::u16string_view text);
 char16_t foldUnit(char16_t unit);
 
 // White space as the query language splits on it (tab, line breaks, space, no-break and the
-// other Unicode spaces, BOM).
-bool isSpace(char16_t unit);
+// other Unicode spaces, BOM). Inline for the printable ASCII range: tokenizing calls it for
+// every character of every page.
+bool isSpaceOutsideAscii(char16_t unit);
+inline bool isSpace(char16_t unit) {
+  if (unit > u' ' && unit < 0x7F) return false;
+  return unit == u' ' || (unit >= u'\t' && unit <= u'\r') || (unit >= 0x7F && isSpaceOutsideAscii(unit));
+}
 bool isLetterOrNumber(char32_t codePoint);
 // A character that belongs to a word for whole-word matching: letters with their marks,
 // numbers and the underscore, in any script ("café" and "Åse" are whole words).

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Times `quillmark-cli grep` beside ripgrep, ugrep and tre-agrep on the same generated files.
+
+For each target name it runs an exact whole-word search (quillmark-cli `Name`, rg -i -w,
+ugrep -i -w) and an approximate one (quillmark-cli `name~`, ugrep -Z2 -i -w, tre-agrep -2 -i -w),
+each several times in turn, and prints the median wall time as MB/s, the ratio of Quillmark's
+speed to each baseline's, peak memory, and recall and precision on the planted targets
+(bench/grep/generate.py writes them with the text). A reported line counts as a hit when a
+planted target starts on it or, for a word hyphenated over a line break, ends on it.
+
+  bench/grep/run.py --cli build/release/cli/quillmark-cli [--data DIR] [--runs 3]
+"""
+
+import argparse
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FORMS = ["exact", "confusion", "two_slips", "broken", "split"]
+
+
+def commands(cli, files, name):
+    lower = name.lower()
+    return [
+        ("exact", "quillmark-cli grep", [cli, "grep", name, "--json", *files]),
+        ("exact", "rg -i -w", ["rg", "-i", "-w", "-n", "-H", "--no-heading", "--color=never", name, *files]),
+        ("exact", "ugrep -i -w", ["ugrep", "-i", "-w", "-n", "-H", "--color=never", name, *files]),
+        ("tolerant", "quillmark-cli grep ~", [cli, "grep", lower + "~", "--json", *files]),
+        ("tolerant", "ugrep -Z2 -i -w", ["ugrep", "-Z2", "-i", "-w", "-n", "-H", "--color=never", lower, *files]),
+        ("tolerant", "tre-agrep -2 -i -w", ["tre-agrep", "-2", "-i", "-w", "-n", "-H", lower, *files]),
+    ]
+
+
+def timed_run(command, output_path):
+    """Wall seconds and peak memory (KiB) of one run, measured by /usr/bin/time."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as timing, open(output_path, "wb") as out:
+        subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", timing.name, *command], stdout=out,
+                       stderr=subprocess.DEVNULL, check=False)
+        seconds, peak = timing.read().split()[-2:]
+        return float(seconds), int(peak)
+
+
+def reported_lines(output_path, is_json):
+    """(file name, line) of every reported match."""
+    lines = set()
+    with open(output_path, encoding="utf-8", errors="replace") as output:
+        for row in output:
+            if is_json:
+                record = json.loads(row)
+                if record.get("type") == "match":
+                    lines.add((os.path.basename(record["file"]), record["line"]))
+                continue
+            found = re.match(r"^(.*?):(\d+):", row)
+            if found:
+                lines.add((os.path.basename(found.group(1)), int(found.group(2))))
+    return lines
+
+
+def score(lines, truth, name):
+    """Recall per form and overall, and precision, of reported lines against the plants."""
+    plants = [(file, plant) for file, placed in truth.items() for plant in placed if plant["name"] == name]
+    accepted = {(file, line) for file, plant in plants for line in plant["lines"]}
+    found = {form: [0, 0] for form in FORMS}
+    for file, plant in plants:
+        found[plant["form"]][1] += 1
+        if any((file, line) in lines for line in plant["lines"]):
+            found[plant["form"]][0] += 1
+    recall = {form: hits / total for form, (hits, total) in found.items()}
+    recall["all"] = sum(h for h, _ in found.values()) / max(1, sum(t for _, t in found.values()))
+    precision = len(lines & accepted) / len(lines) if lines else 0.0
+    return recall, precision
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--cli", required=True, help="quillmark-cli of a Release build")
+    parser.add_argument("--data", default=os.path.join(tempfile.gettempdir(), "quillmark-grep-bench"))
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--targets", nargs="+", default=["Harrington", "Maloney"])
+    args = parser.parse_args()
+    if not os.path.exists(os.path.join(args.data, "targets.json")):
+        subprocess.run([sys.executable, os.path.join(HERE, "generate.py"), args.data], check=True)
+    with open(os.path.join(args.data, "targets.json"), encoding="utf-8") as source:
+        truth = json.load(source)
+    files = [os.path.join(args.data, name) for name in sorted(truth)]
+    megabytes = sum(os.path.getsize(path) for path in files) / 1e6
+    print(f"{len(files)} files, {megabytes:.1f} MB, median of {args.runs} runs each\n")
+    header = f"{'target':<11}{'search':<8}{'tool':<22}{'MB/s':>8}{'QM x':>7}{'peak MB':>9}{'precision':>10}{'recall':>8}"
+    print(header + "".join(f"{form:>10}" for form in FORMS))
+    for name in args.targets:
+        runs = commands(os.path.abspath(args.cli), files, name)
+        times = {tool: [] for _, tool, _ in runs}
+        peaks = {tool: 0 for _, tool, _ in runs}
+        outputs = {tool: os.path.join(tempfile.gettempdir(), f"qm-grep-bench-{len(tool)}-{i}.out")
+                   for i, (_, tool, _) in enumerate(runs)}
+        for _ in range(args.runs):  # interleaved, so a drift in machine speed hits every tool alike
+            for _, tool, command in runs:
+                seconds, peak = timed_run(command, outputs[tool])
+                times[tool].append(seconds)
+                peaks[tool] = max(peaks[tool], peak)
+        speed = {tool: megabytes / max(statistics.median(values), 1e-3) for tool, values in times.items()}
+        for kind, tool, _ in runs:
+            ours = speed["quillmark-cli grep" if kind == "exact" else "quillmark-cli grep ~"]
+            recall, precision = score(reported_lines(outputs[tool], tool.startswith("quillmark")), truth, name)
+            print(f"{name:<11}{kind:<8}{tool:<22}{speed[tool]:>8.1f}{ours / speed[tool]:>7.2f}"
+                  f"{peaks[tool] / 1024:>9.0f}{precision:>10.3f}{recall['all']:>8.3f}"
+                  + "".join(f"{recall[form]:>10.3f}" for form in FORMS))
+    print("\nQM x: Quillmark's speed divided by the tool's (above 1: Quillmark is faster).")
+
+
+if __name__ == "__main__":
+    main()
