@@ -91,6 +91,28 @@ TEST_F(HttpClientTest, StopTokenCancelsAStalledTransfer) {
   canceller.join();
 }
 
+TEST_F(HttpClientTest, StopTokenCancelsBeforeTheReplyHeadArrives) {
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  loopback.server().Post("/think", [release](const httplib::Request&, httplib::Response& response) {
+    while (!*release) std::this_thread::sleep_for(10ms);
+    response.set_content("late", "text/plain");
+  });
+  loopback.start();
+  HttpRequest request = getRequest(loopback.baseUrl() + "/think");
+  request.method = "POST";
+  request.body = "{}";
+  std::stop_source stop;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(200ms);
+    stop.request_stop();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(client.send(request, stop.get_token()), util::CancelledError);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  *release = true;
+  canceller.join();
+}
+
 TEST_F(HttpClientTest, RefusedDestinationMakesNoConnection) {
   EXPECT_THROW(client.send(getRequest("https://example.org/"), {}), util::Error);
   EXPECT_THROW(client.send(getRequest("http://api.anthropic.com/v1/messages"), {}), util::Error);
