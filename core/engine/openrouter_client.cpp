@@ -31,6 +31,11 @@ std::optional<std::string> cleanupFinish(const nlohmann::json* choice) {
   return stringMember(choice, "native_finish_reason");
 }
 
+// OpenRouter's own count when it gives one (even 0), else the upstream provider's.
+long long countOrFallback(const nlohmann::json& usage, const char* key, const char* fallback) {
+  return numberMember(&usage, key) ? countMember(&usage, key) : countMember(&usage, fallback);
+}
+
 [[noreturn]] void throwReplyError(const nlohmann::json& error) {
   std::string message = stringMember(&error, "message").value_or("OpenRouter returned an error");
   if (const nlohmann::json* code = member(&error, "code"); code && !code->is_null()) {
@@ -66,12 +71,8 @@ nlohmann::json OpenRouterClient::post(nlohmann::ordered_json body, std::stop_tok
 
 std::optional<double> OpenRouterClient::tokenCost(const nlohmann::json& usage,
                                                   const std::string& model) const {
-  const long long input = countMember(&usage, "prompt_tokens")
-                              ? countMember(&usage, "prompt_tokens")
-                              : countMember(&usage, "native_tokens_prompt");
-  const long long output = countMember(&usage, "completion_tokens")
-                               ? countMember(&usage, "completion_tokens")
-                               : countMember(&usage, "native_tokens_completion");
+  const long long input = countOrFallback(usage, "prompt_tokens", "native_tokens_prompt");
+  const long long output = countOrFallback(usage, "completion_tokens", "native_tokens_completion");
   return requestCost(prices(), model, "openrouter", input, output);
 }
 
