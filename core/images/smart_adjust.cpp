@@ -22,6 +22,16 @@ constexpr int kSmartSharpen = 40;
 constexpr int kSmartContrastFloor = 20;
 constexpr int kSmartContrastRaised = 25;
 constexpr int kForAllContrastFloor = 20;
+// Queue-wide rule: faded pages get adaptive contrast rising from 5 to 25 as their range
+// shrinks, and the most sharpening; crisp pages (range over 200) the least.
+constexpr int kFadedRangeLimit = 150;
+constexpr int kCrispRangeAbove = 200;
+constexpr double kFadedLocalContrastBase = 5;
+constexpr double kFadedLocalContrastSpan = 20;
+constexpr int kPlainLocalContrast = 5;
+constexpr int kFadedSharpen = 45;
+constexpr int kCrispSharpen = 25;
+constexpr int kPlainSharpen = 35;
 
 bool isDegenerate(const cv::Mat& gray) {
   if (std::min(gray.cols, gray.rows) < kMinAnalysisSide) return true;
@@ -100,11 +110,14 @@ ImageEdits smartAdjustForAll(const cv::Mat& image) {
   edits.brightness = levels.brightness;
   edits.contrast = std::max(levels.contrast, kForAllContrastFloor);
   if (levels.faded) {
-    edits.localContrast = roundHalfUpToInt(5 + std::max(0, 150 - levels.range) / 150.0 * 20);
-    edits.sharpen = 45;
+    edits.localContrast = roundHalfUpToInt(
+        kFadedLocalContrastBase +
+        std::max(0, kFadedRangeLimit - levels.range) / double(kFadedRangeLimit) * kFadedLocalContrastSpan);
+    edits.sharpen = kFadedSharpen;
   } else {
-    edits.localContrast = levels.range > 200 ? 0 : 5;
-    edits.sharpen = levels.range > 200 ? 25 : 35;
+    const bool crisp = levels.range > kCrispRangeAbove;
+    edits.localContrast = crisp ? 0 : kPlainLocalContrast;
+    edits.sharpen = crisp ? kCrispSharpen : kPlainSharpen;
   }
   const CropSuggestion suggestion = cropSuggestion(gray, kCropMarginPercent);
   if (suggestion.areaRemovedPercent > kCropMinRemovedForAll) edits.crop = suggestion.crop;
