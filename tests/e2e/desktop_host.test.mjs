@@ -142,6 +142,10 @@ test("an API key set through the store lands in the credential store and in no f
   }, "the key in the credential store");
   const stored = await hostCommand(page, "settings_load");
   assert.equal(stored.state.settings.providers.openai.apiKey, "");
+  // A window opened now reads the key from the credential store at its start.
+  await hostCommand(page, "menu_shortcut", { id: "new-window" });
+  const third = await pageOf(app, "win-3");
+  assert.equal(await third.evaluate(() => window.__qmStore.getState().settings.providers.openai.apiKey), key);
   for (const file of await filesUnder(home.root)) {
     const content = await readFile(file).catch(() => Buffer.alloc(0));
     assert.equal(content.includes(key), false, `${file} holds the key`);
@@ -159,7 +163,7 @@ test("a second process focuses the running one and exits 0; a restart keeps zoom
   const code = await new Promise((resolve) => second.on("exit", resolve));
   assert.equal(code, 0);
   await sleep(500);
-  assert.deepEqual((await windows(page)).map((w) => w.label), ["win-1", "win-2"], "no window was opened");
+  assert.deepEqual((await windows(page)).map((w) => w.label), ["win-1", "win-2", "win-3"], "no window was opened");
 
   await app.close();
   app = await startApp({ home, env: HOOKS });
