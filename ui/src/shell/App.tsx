@@ -2,6 +2,7 @@
 // header, the current screen and the footer around it.
 
 import { bridge } from "../bootstrap/bridge";
+import { hasAppStore } from "../state/store";
 import { ApiKeyCard, shouldShowApiKeyCard } from "./ApiKeyCard";
 import { FadeSwitch } from "./FadeSwitch";
 import { FirstRunScreen } from "./FirstRunScreen";
@@ -38,21 +39,28 @@ function Screen({ view, model }: { view: ViewName; model: ShellModel }) {
   );
 }
 
+function Notice({ text }: { text: string }) {
+  return (
+    <main className="first-run">
+      <p className="notice" role="alert">
+        {text}
+      </p>
+    </main>
+  );
+}
+
 export function App() {
+  if (!bridge().available) {
+    return <Notice text="Quillmark runs inside its desktop application. Start it with the quillmark command." />;
+  }
+  if (!hasAppStore()) return <Notice text="The settings could not be loaded. Close this window and open it again." />;
+  return <Shell />;
+}
+
+function Shell() {
   const model = useShellModel();
   const workingFolder = useWorkingFolder();
   const theme = usePageTheme(model.theme);
-
-  if (!bridge().available) {
-    return (
-      <main className="first-run">
-        <p className="notice" role="alert">
-          Quillmark runs inside its desktop application. Start it with the quillmark command.
-        </p>
-      </main>
-    );
-  }
-
   const layout = rootLayout({
     starting: workingFolder.restoring,
     showSetupWizard: true,

@@ -1,6 +1,8 @@
 // Outside pages the shell links to. They open in the user's browser through the host.
 
-export type ProviderId = "openrouter" | "google" | "openai" | "anthropic" | "local";
+import type { ProviderId } from "../state/types";
+
+export type { ProviderId };
 
 export interface ProviderLink {
   name: string;

@@ -1,10 +1,11 @@
-// What the shell reads and changes: the current view, the theme setting and the API-key card's
-// state. The window's store owns these once it exists; until then the shell keeps them itself,
-// reading the shared settings part once at start.
+// What the shell reads from and changes in the window's store: the view, the theme setting,
+// the selected provider with its key, and the window-lived API-key card dismissal.
 
 import { useCallback, useEffect, useState } from "react";
 
 import { invoke } from "../bootstrap/bridge";
+import { appStore, useAppState } from "../state/store";
+import type { ViewName as StoreViewName } from "../state/types";
 import type { ProviderId } from "./links";
 import type { ThemeSetting, ViewName } from "./views";
 
@@ -23,30 +24,6 @@ export interface ShellModel {
   version: string | null;
 }
 
-const KEY_ACCOUNTS: ProviderId[] = ["openrouter", "google", "openai", "anthropic"];
-
-function useStoredSettings(setTheme: (t: ThemeSetting) => void, setProvider: (p: ProviderId) => void) {
-  useEffect(() => {
-    invoke("settings_load", {})
-      .then((reply) => {
-        const settings = (reply.state?.settings ?? {}) as { theme?: ThemeSetting; selectedProvider?: ProviderId };
-        if (settings.theme) setTheme(settings.theme);
-        if (settings.selectedProvider) setProvider(settings.selectedProvider);
-      })
-      .catch((error: Error) => console.warn("[Quillmark] settings_load:", error.message));
-  }, [setTheme, setProvider]);
-}
-
-function useApiKeys(): Record<string, string> {
-  const [keys, setKeys] = useState<Record<string, string>>({});
-  useEffect(() => {
-    invoke("credential_get_many", { accounts: KEY_ACCOUNTS.map((provider) => `apiKey.${provider}`) })
-      .then(setKeys)
-      .catch((error: Error) => console.warn("[Quillmark] credential_get_many:", error.message));
-  }, []);
-  return keys;
-}
-
 function useVersion(): string | null {
   const [version, setVersion] = useState<string | null>(null);
   useEffect(() => {
@@ -58,16 +35,23 @@ function useVersion(): string | null {
 }
 
 export function useShellModel(): ShellModel {
-  const [view, setView] = useState<ViewName>("queue");
-  const [theme, setTheme] = useState<ThemeSetting>("system");
-  const [selectedProvider, selectProvider] = useState<ProviderId>("openrouter");
+  const view = useAppState((state) => state.view) as ViewName;
+  const theme = useAppState((state) => state.settings.theme);
+  const selectedProvider = useAppState((state) => state.settings.selectedProvider);
+  const providers = useAppState((state) => state.settings.providers);
+  // Lasts as long as the window's page: a reload or a new window shows the card again.
   const [apiKeyAlertDismissed, setDismissed] = useState(false);
-  useStoredSettings(setTheme, selectProvider);
-  const keys = useApiKeys();
   const version = useVersion();
 
-  const openHelp = useCallback(() => setView("help"), []);
-  const apiKeyFor = useCallback((provider: ProviderId) => keys[`apiKey.${provider}`] ?? "", [keys]);
+  // The run and image-preparation screens add their views to the store's list when they land;
+  // the header only ever asks for views the store already knows.
+  const setView = useCallback((next: ViewName) => appStore().getState().setView(next as StoreViewName), []);
+  const openHelp = useCallback(() => appStore().getState().openHelp(), []);
+  const selectProvider = useCallback(
+    (provider: ProviderId) => appStore().getState().updateSettings({ selectedProvider: provider }),
+    [],
+  );
+  const apiKeyFor = useCallback((provider: ProviderId) => providers[provider]?.apiKey ?? "", [providers]);
   const dismissApiKeyAlert = useCallback(() => setDismissed(true), []);
 
   return {
@@ -80,6 +64,7 @@ export function useShellModel(): ShellModel {
     apiKeyFor,
     apiKeyAlertDismissed,
     dismissApiKeyAlert,
+    // Provider batch jobs and library clean-ups put their counts here when they land.
     remoteBatchCount: 0,
     libraryCleanupCount: 0,
     version,

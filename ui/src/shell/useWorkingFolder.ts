@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from "react";
 
 import { invoke } from "../bootstrap/bridge";
 import type { WorkingFolderReply } from "../bootstrap/commands";
+import { appStore } from "../state/store";
 
 export interface WorkingFolderState {
   /** True until the remembered folder has been looked up. */
@@ -11,7 +12,14 @@ export interface WorkingFolderState {
   choose: () => Promise<WorkingFolderReply | null>;
 }
 
-/** The working folder shared by every window: restored at start, chosen with the host's picker. */
+function remember(folder: WorkingFolderReply | null): void {
+  appStore().getState().setWorkingDirectory(folder?.path ?? null, folder?.name ?? null);
+}
+
+/**
+ * The working folder shared by every window: restored at start, chosen with the host's picker,
+ * and kept in the window's store for the screens.
+ */
 export function useWorkingFolder(): WorkingFolderState {
   const [restoring, setRestoring] = useState(true);
   const [folder, setFolder] = useState<WorkingFolderReply | null>(null);
@@ -19,7 +27,11 @@ export function useWorkingFolder(): WorkingFolderState {
   useEffect(() => {
     let live = true;
     invoke("working_folder_restore", {})
-      .then((restored) => live && setFolder(restored))
+      .then((restored) => {
+        if (!live) return;
+        setFolder(restored);
+        remember(restored);
+      })
       .catch((error: Error) => console.error("[Quillmark] Error restoring the working folder:", error.message))
       .finally(() => live && setRestoring(false));
     return () => {
@@ -32,6 +44,7 @@ export function useWorkingFolder(): WorkingFolderState {
     if (path === null) return null;
     const chosen = await invoke("working_folder_select", { path });
     setFolder(chosen);
+    remember(chosen);
     return chosen;
   }, []);
 
