@@ -45,4 +45,13 @@ export function installKeyboardForwarding(): void {
     },
     true,
   );
+  // Zoom changes only through the menu actions, which every window shares; the web view's own
+  // Ctrl+wheel zoom would change one window alone.
+  window.addEventListener(
+    "wheel",
+    (event) => {
+      if (event.ctrlKey) event.preventDefault();
+    },
+    { capture: true, passive: false },
+  );
 }
