@@ -96,9 +96,10 @@ FileResult searchFile(const GrepOptions& options, const library::CompiledQuery& 
                       const std::string& content) {
   FileResult result;
   std::size_t page = 1;
+  thread_local std::u16string text;  // reused: a fresh buffer per page costs page faults
   for (std::size_t from = 0; from <= content.size(); ++page) {
     const std::size_t end = std::min(content.find(kPageSeparator, from), content.size());
-    const std::u16string text = library::toUtf16(std::string_view(content).substr(from, end - from));
+    library::toUtf16(std::string_view(content).substr(from, end - from), text);
     const std::vector<library::MatchRange> ranges = query.matchRanges(text);
     result.matches += ranges.size();
     if (!options.count) {

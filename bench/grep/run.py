@@ -3,8 +3,9 @@
 
 For each target name it runs an exact whole-word search (quillmark-cli `Name`, rg -i -w,
 ugrep -i -w) and an approximate one (quillmark-cli `name~`, ugrep -Z2 -i -w, tre-agrep -2 -i -w),
-each several times in turn, and prints the median wall time as MB/s, the ratio of Quillmark's
-speed to each baseline's, peak memory, and recall and precision on the planted targets
+each several times in turn, and prints the median wall time and the median CPU time (user +
+system, which a busy shared machine disturbs less) as MB/s, the ratio of Quillmark's speed to
+each baseline's by both, peak memory, and recall and precision on the planted targets
 (bench/grep/generate.py writes them with the text). A reported line counts as a hit when a
 planted target starts on it or, for a word hyphenated over a line break, ends on it.
 
@@ -37,12 +38,12 @@ def commands(cli, files, name):
 
 
 def timed_run(command, output_path):
-    """Wall seconds and peak memory (KiB) of one run, measured by /usr/bin/time."""
+    """Wall seconds, CPU seconds and peak memory (KiB) of one run, measured by /usr/bin/time."""
     with tempfile.NamedTemporaryFile("r", suffix=".time") as timing, open(output_path, "wb") as out:
-        subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", timing.name, *command], stdout=out,
+        subprocess.run(["/usr/bin/time", "-f", "%e %U %S %M", "-o", timing.name, *command], stdout=out,
                        stderr=subprocess.DEVNULL, check=False)
-        seconds, peak = timing.read().split()[-2:]
-        return float(seconds), int(peak)
+        wall, user, system, peak = timing.read().split()[-4:]
+        return float(wall), float(user) + float(system), int(peak)
 
 
 def reported_lines(output_path, is_json):
@@ -90,27 +91,32 @@ def main():
     files = [os.path.join(args.data, name) for name in sorted(truth)]
     megabytes = sum(os.path.getsize(path) for path in files) / 1e6
     print(f"{len(files)} files, {megabytes:.1f} MB, median of {args.runs} runs each\n")
-    header = f"{'target':<11}{'search':<8}{'tool':<22}{'MB/s':>8}{'QM x':>7}{'peak MB':>9}{'precision':>10}{'recall':>8}"
+    header = (f"{'target':<11}{'search':<9}{'tool':<21}{'MB/s':>7}{'QM x':>6}{'cpuMB/s':>8}{'QM x':>6}"
+              f"{'peakMB':>7}{'precision':>10}{'recall':>7}")
     print(header + "".join(f"{form:>10}" for form in FORMS))
     for name in args.targets:
         runs = commands(os.path.abspath(args.cli), files, name)
         times = {tool: [] for _, tool, _ in runs}
+        cpu_times = {tool: [] for _, tool, _ in runs}
         peaks = {tool: 0 for _, tool, _ in runs}
         outputs = {tool: os.path.join(tempfile.gettempdir(), f"qm-grep-bench-{len(tool)}-{i}.out")
                    for i, (_, tool, _) in enumerate(runs)}
         for _ in range(args.runs):  # interleaved, so a drift in machine speed hits every tool alike
             for _, tool, command in runs:
-                seconds, peak = timed_run(command, outputs[tool])
+                seconds, cpu_seconds, peak = timed_run(command, outputs[tool])
                 times[tool].append(seconds)
+                cpu_times[tool].append(cpu_seconds)
                 peaks[tool] = max(peaks[tool], peak)
         speed = {tool: megabytes / max(statistics.median(values), 1e-3) for tool, values in times.items()}
+        cpu_speed = {tool: megabytes / max(statistics.median(values), 1e-3) for tool, values in cpu_times.items()}
         for kind, tool, _ in runs:
-            ours = speed["quillmark-cli grep" if kind == "exact" else "quillmark-cli grep ~"]
+            ours = "quillmark-cli grep" if kind == "exact" else "quillmark-cli grep ~"
             recall, precision = score(reported_lines(outputs[tool], tool.startswith("quillmark")), truth, name)
-            print(f"{name:<11}{kind:<8}{tool:<22}{speed[tool]:>8.1f}{ours / speed[tool]:>7.2f}"
-                  f"{peaks[tool] / 1024:>9.0f}{precision:>10.3f}{recall['all']:>8.3f}"
+            print(f"{name:<11}{kind:<9}{tool:<21}{speed[tool]:>7.1f}{speed[ours] / speed[tool]:>6.2f}"
+                  f"{cpu_speed[tool]:>8.1f}{cpu_speed[ours] / cpu_speed[tool]:>6.2f}"
+                  f"{peaks[tool] / 1024:>7.0f}{precision:>10.3f}{recall['all']:>7.3f}"
                   + "".join(f"{recall[form]:>10.3f}" for form in FORMS))
-    print("\nQM x: Quillmark's speed divided by the tool's (above 1: Quillmark is faster).")
+    print("\nQM x: Quillmark's speed divided by the tool's (above 1: Quillmark is faster), by wall and by CPU time.")
 
 
 if __name__ == "__main__":

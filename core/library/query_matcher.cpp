@@ -26,7 +26,13 @@ public:
 
 private:
   std::u16string_view folded() {
-    if (!folded_) folded_ = foldCase(text_);
+    if (!folded_) {
+      // Reused page after page on this thread: a fresh buffer per page costs more in page
+      // faults than the folding itself.
+      thread_local std::u16string scratch;
+      foldCase(text_, scratch);
+      folded_ = scratch;
+    }
     return *folded_;
   }
 
@@ -123,7 +129,7 @@ private:
 
   const CompiledQuery& query_;
   std::u16string_view text_;
-  std::optional<std::u16string> folded_;
+  std::optional<std::u16string_view> folded_;
   std::optional<TokenizedText> tokens_;
   std::vector<MatchRange> ranges_;
 };

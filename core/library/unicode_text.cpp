@@ -37,35 +37,37 @@ const std::vector<char16_t>& foldTable() {
 }
 
 template <typename SupplementaryMap>
-std::u16string mapUnits(std::u16string_view text, const std::vector<char16_t>& table,
-                        SupplementaryMap mapSupplementary) {
-  std::u16string out(text);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const char16_t unit = out[i];
-    if (!U16_IS_LEAD(unit) || i + 1 >= out.size() || !U16_IS_TRAIL(out[i + 1])) {
+void mapUnits(std::u16string_view text, const std::vector<char16_t>& table, SupplementaryMap mapSupplementary,
+              std::u16string& out) {
+  out.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (!U16_IS_LEAD(unit) || i + 1 >= text.size() || !U16_IS_TRAIL(text[i + 1])) {
       out[i] = table[unit];
       continue;
     }
-    const UChar32 mapped = mapSupplementary(U16_GET_SUPPLEMENTARY(unit, out[i + 1]));
-    if (mapped > 0xFFFF) {
-      out[i] = U16_LEAD(mapped);
-      out[i + 1] = U16_TRAIL(mapped);
-    }
+    const UChar32 mapped = mapSupplementary(U16_GET_SUPPLEMENTARY(unit, text[i + 1]));
+    out[i] = mapped > 0xFFFF ? U16_LEAD(mapped) : unit;
+    out[i + 1] = mapped > 0xFFFF ? U16_TRAIL(mapped) : text[i + 1];
     ++i;
   }
-  return out;
 }
 
 }  // namespace
 
 std::u16string toUtf16(std::string_view utf8) {
-  std::u16string out(utf8.size(), u'\0');
+  std::u16string out;
+  toUtf16(utf8, out);
+  return out;
+}
+
+void toUtf16(std::string_view utf8, std::u16string& out) {
+  out.resize(utf8.size());
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
   u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length,
                        utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
   out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
-  return out;
 }
 
 std::string toUtf8(std::u16string_view utf16) {
@@ -80,11 +82,19 @@ std::string toUtf8(std::u16string_view utf16) {
 }
 
 std::u16string lowerCase(std::u16string_view text) {
-  return mapUnits(text, lowerTable(), [](UChar32 c) { return u_tolower(c); });
+  std::u16string out;
+  mapUnits(text, lowerTable(), [](UChar32 c) { return u_tolower(c); }, out);
+  return out;
 }
 
 std::u16string foldCase(std::u16string_view text) {
-  return mapUnits(text, foldTable(), [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); });
+  std::u16string out;
+  foldCase(text, out);
+  return out;
+}
+
+void foldCase(std::u16string_view text, std::u16string& out) {
+  mapUnits(text, foldTable(), [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); }, out);
 }
 
 char16_t foldUnit(char16_t unit) { return foldTable()[unit]; }

@@ -13,12 +13,15 @@ namespace quillmark::library {
 
 // Malformed UTF-8 becomes U+FFFD, so a damaged text layer is still searchable.
 std::u16string toUtf16(std::string_view utf8);
+// The same into `out`, whose storage is reused: searches convert page after page.
+void toUtf16(std::string_view utf8, std::u16string& out);
 std::string toUtf8(std::u16string_view utf16);
 
 // Per-code-point lower case; a code point whose mapping would change the length is kept.
 std::u16string lowerCase(std::u16string_view text);
 // Per-code-point simple case folding, for case-insensitive exact patterns.
 std::u16string foldCase(std::u16string_view text);
+void foldCase(std::u16string_view text, std::u16string& out);
 char16_t foldUnit(char16_t unit);
 
 // White space as the query language splits on it (tab, line breaks, space, no-break and the
