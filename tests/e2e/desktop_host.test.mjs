@@ -182,3 +182,21 @@ async function filesUnder(folder) {
   }
   return files;
 }
+
+test("Close Window asks the page first: a held close keeps the window, an unheld one closes it", async () => {
+  const first = await pageOf(app, "win-1");
+  await hostCommand(first, "menu_shortcut", { id: "new-window" });
+  const guarded = await pageOf(app, "win-2");
+  // What the run screens do while a transcription is processing.
+  await guarded.evaluate(() => window.addEventListener("beforeunload", (event) => event.preventDefault()));
+  await until(async () => (await windows(first)).find((w) => w.label === "win-2")?.focused, "win-2 focused");
+  await hostCommand(first, "menu_shortcut", { id: "close-window" });
+  await sleep(1500);
+  assert.deepEqual((await windows(first)).map((w) => w.label), ["win-1", "win-2"], "the held window stays open");
+
+  await hostCommand(first, "menu_shortcut", { id: "new-window" });
+  await pageOf(app, "win-3");
+  await until(async () => (await windows(first)).find((w) => w.label === "win-3")?.focused, "win-3 focused");
+  await hostCommand(first, "menu_shortcut", { id: "close-window" });
+  await until(async () => !(await windows(first)).some((w) => w.label === "win-3"), "win-3 closed");
+});
