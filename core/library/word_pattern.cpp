@@ -5,10 +5,17 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
+
 namespace quillmark::library {
 namespace {
 
 using View = std::u16string_view;
+
+// How far a wildcard match may reach from its start. A token longer than this is no word (a
+// run of symbols, a damaged text layer), and scanning it whole from every possible start would
+// take time quadratic in its length.
+constexpr std::size_t kMaxWildcardSpan = 1024;
 
 std::size_t unitsAt(View text, std::size_t index) {
   return U16_IS_LEAD(text[index]) && index + 1 < text.size() && U16_IS_TRAIL(text[index + 1]) ? 2 : 1;
@@ -69,7 +76,8 @@ std::size_t WordPattern::longestEndFrom(View folded, std::size_t start, bool atB
   states[0] = 1;
   close(states);
   std::size_t best = View::npos;
-  for (std::size_t i = start; i < folded.size() && !isSpace(folded[i]);) {
+  const std::size_t limit = std::min(folded.size(), start + kMaxWildcardSpan);
+  for (std::size_t i = start; i < limit && !isSpace(folded[i]);) {
     const char32_t c = foldedCodePoint(folded, i);
     std::fill(next.begin(), next.end(), 0);
     bool alive = false;
