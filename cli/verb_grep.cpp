@@ -1,6 +1,7 @@
 // quillmark-cli grep: the search language over plain UTF-8 text files, a grep that understands
 // OCR errors. A file is one page, or several separated by form feeds. Exit status as grep's:
 // 0 something matched, 1 nothing did, 2 an error (a file that cannot be read, a bad query).
+// Files are searched on several threads; output keeps the order of the files given.
 
 #include "cli/output.hpp"
 #include "cli/verb.hpp"
@@ -10,11 +11,16 @@
 #include "core/library/unicode_text.hpp"
 #include "core/util/error.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace quillmark::cli {
 namespace {
@@ -23,6 +29,8 @@ constexpr int kExitMatched = 0;
 constexpr int kExitNoMatch = 1;
 constexpr int kExitError = 2;
 constexpr char kPageSeparator = '\f';
+// Files searched at once; more threads than cores only add memory.
+constexpr std::size_t kMaxWorkers = 8;
 
 struct GrepOptions {
   std::string query;
@@ -51,23 +59,23 @@ GrepOptions parseGrepArguments(const VerbArguments& arguments) {
   return options;
 }
 
-// The whole file, or nothing with the reason printed.
-std::optional<std::string> readTextFile(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    printError(path + ": Is a directory");
+// The whole file, or nothing with the reason in `error`.
+std::optional<std::string> readTextFile(const std::string& path, std::string& error) {
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    error = path + ": Is a directory";
     return std::nullopt;
   }
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
-    printError(path + ": " + std::strerror(errno));
+    error = path + ": " + std::strerror(errno);
     return std::nullopt;
   }
   std::string content(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
   in.seekg(0);
   in.read(content.data(), static_cast<std::streamsize>(content.size()));
   if (in.bad() || in.gcount() != static_cast<std::streamsize>(content.size())) {
-    printError(path + ": read failed");
+    error = path + ": read failed";
     return std::nullopt;
   }
   return content;
@@ -76,6 +84,7 @@ std::optional<std::string> readTextFile(const std::string& path) {
 struct FileResult {
   std::size_t matches = 0;
   std::string output;  // lines to print, each ending in a newline
+  std::string error;   // why the file could not be searched; empty when it was
 };
 
 void addMatchLine(const GrepOptions& options, const std::string& path, std::size_t page,
@@ -118,6 +127,48 @@ void printCount(const GrepOptions& options, const std::string& path, std::size_t
   }
 }
 
+FileResult searchPath(const GrepOptions& options, const library::CompiledQuery& query, const std::string& path) {
+  // Runs on a worker thread: every failure comes back as a value.
+  try {
+    std::string error;
+    const std::optional<std::string> content = readTextFile(path, error);
+    if (!content) return FileResult{0, "", error};
+    return searchFile(options, query, path, *content);
+  } catch (const std::exception& failure) {
+    return FileResult{0, "", path + ": " + failure.what()};
+  }
+}
+
+// Searches the files on several threads and hands each result to `report` in the order the
+// files were given, so output reads as if the files were searched one after another.
+template <typename Report>
+void searchInOrder(const GrepOptions& options, const library::CompiledQuery& query, Report report) {
+  const std::size_t count = options.files.size();
+  std::vector<std::optional<FileResult>> results(count);
+  std::mutex lock;
+  std::condition_variable ready;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t index = next++; index < count; index = next++) {
+      FileResult result = searchPath(options, query, options.files[index]);
+      std::lock_guard guard(lock);
+      results[index] = std::move(result);
+      ready.notify_all();
+    }
+  };
+  const std::size_t workerCount = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxWorkers);
+  std::vector<std::jthread> workers;
+  for (std::size_t i = 0; i < std::min(workerCount, count); ++i) workers.emplace_back(work);
+  for (std::size_t index = 0; index < count; ++index) {
+    std::unique_lock guard(lock);
+    ready.wait(guard, [&] { return results[index].has_value(); });
+    FileResult result = std::move(*results[index]);
+    results[index].reset();
+    guard.unlock();
+    report(options.files[index], result);
+  }
+}
+
 }  // namespace
 
 int runGrep(const VerbArguments& arguments) {
@@ -132,20 +183,19 @@ int runGrep(const VerbArguments& arguments) {
   const library::CompiledQuery query(library::parseQuery(queryText));
   bool failed = false;
   std::size_t total = 0;
-  for (const std::string& path : options.files) {
-    const std::optional<std::string> content = readTextFile(path);
-    if (!content) {
+  searchInOrder(options, query, [&](const std::string& path, FileResult& result) {
+    if (!result.error.empty()) {
+      printError(result.error);
       failed = true;
-      continue;
+      return;
     }
-    FileResult result = searchFile(options, query, path, *content);
     total += result.matches;
     if (options.count) printCount(options, path, result.matches);
     if (!result.output.empty()) {
       result.output.pop_back();
       printLine(result.output);
     }
-  }
+  });
   if (failed) return kExitError;
   return total > 0 ? kExitMatched : kExitNoMatch;
 }
