@@ -1,0 +1,40 @@
+#pragma once
+// How a page is cut into tiles for text recognition. Tiles are cells of a grid with a margin
+// around each, so a word cut by one cell border is whole in the neighbouring tile; each tile is
+// enlarged towards 3000 pixels on its long side (never shrunk below natural size unless the
+// engine's limit forces it), which helps small handwriting.
+
+#include <vector>
+
+namespace quillmark::platform {
+
+struct OcrTile {
+  int column = 0;
+  int row = 0;
+  // Core cell in image pixels: a word belongs to this tile when its box centre lies inside.
+  double coreLeft = 0, coreTop = 0, coreRight = 0, coreBottom = 0;
+  // The rectangle cut from the image (core cell plus the margin, inside the image).
+  int left = 0, top = 0, right = 0, bottom = 0;
+  double scale = 1;
+
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  bool holdsCentre(double x, double y) const {
+    return coreLeft <= x && x < coreRight && coreTop <= y && y < coreBottom;
+  }
+};
+
+struct OcrTiling {
+  int columns = 1;
+  int rows = 1;
+  double cellWidth = 0;
+  double cellHeight = 0;
+  std::vector<OcrTile> tiles;  // row by row, left to right
+};
+
+inline constexpr int kOcrTileMargin = 60;
+
+// `maxDimension` is the engine's largest accepted image side.
+OcrTiling planOcrTiles(int width, int height, double maxDimension);
+
+}  // namespace quillmark::platform
