@@ -15,6 +15,7 @@ Verb transcribePageVerb();
 Verb cleanupTextVerb();
 Verb keyVerb();
 Verb settingsVerb();
+Verb ocrVerb();
 
 const std::vector<Verb>& verbTable() {
   static const std::vector<Verb> verbs = {
@@ -37,6 +38,7 @@ const std::vector<Verb>& verbTable() {
       cleanupTextVerb(),
       keyVerb(),
       settingsVerb(),
+      ocrVerb(),
   };
   return verbs;
 }
