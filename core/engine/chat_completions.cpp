@@ -15,6 +15,11 @@ nlohmann::ordered_json chatMessages(std::string_view prompt,
   return nlohmann::ordered_json::array({{{"role", "user"}, {"content", content}}});
 }
 
+void addChatRequestExtras(nlohmann::ordered_json& body, const TranscriptionRequest& request) {
+  mergeCustomParameters(body, request.config);
+  if (request.lineBoxes) body["response_format"] = lineResponseFormat(request.lineBoxes->schema());
+}
+
 void mergeCustomParameters(nlohmann::ordered_json& body, const ModelSettings& config) {
   for (const auto& [key, value] : config.customParameters.items()) body[key] = value;
 }

@@ -3,6 +3,7 @@
 // of a text part and a data-URL image part, and the first choice's message in the reply.
 
 #include "core/engine/model_settings.hpp"
+#include "core/engine/provider_client.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,10 @@ void mergeCustomParameters(nlohmann::ordered_json& body, const ModelSettings& co
 
 // The strict json_schema response format that asks for line positions.
 nlohmann::ordered_json lineResponseFormat(const nlohmann::ordered_json& schema);
+
+// What every chat-completions transcription adds to its provider's body: the custom
+// parameters, then the line-position response format when positions are asked for.
+void addChatRequestExtras(nlohmann::ordered_json& body, const TranscriptionRequest& request);
 
 // choices[0], or nullptr.
 const nlohmann::json* firstChoice(const nlohmann::json& reply);

@@ -98,9 +98,7 @@ nlohmann::json GeminiClient::send(std::string_view model, nlohmann::ordered_json
 
 TranscriptionResult GeminiClient::transcribe(const TranscriptionRequest& request) {
   const ModelSettings& config = request.config;
-  const std::string prompt = request.lineBoxes
-                                 ? request.lineBoxes->promptWithInstruction(config.prompt)
-                                 : config.prompt;
+  const std::string prompt = transcriptionPrompt(request);
   const auto parts = nlohmann::ordered_json::array(
       {geminiTextPart(prompt), geminiImagePart(request.imageBase64)});
   nlohmann::ordered_json body = buildGeminiBody(config, parts, true);

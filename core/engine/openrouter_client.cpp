@@ -78,12 +78,9 @@ std::optional<double> OpenRouterClient::tokenCost(const nlohmann::json& usage,
 
 TranscriptionResult OpenRouterClient::transcribe(const TranscriptionRequest& request) {
   const ModelSettings& config = request.config;
-  const std::string prompt = request.lineBoxes
-                                 ? request.lineBoxes->promptWithInstruction(config.prompt)
-                                 : config.prompt;
+  const std::string prompt = transcriptionPrompt(request);
   nlohmann::ordered_json body = buildOpenRouterBody(config, prompt, request.imageBase64);
-  mergeCustomParameters(body, config);
-  if (request.lineBoxes) body["response_format"] = lineResponseFormat(request.lineBoxes->schema());
+  addChatRequestExtras(body, request);
 
   const nlohmann::json reply = post(std::move(body), request.stop);
   TranscriptionResult result;

@@ -33,6 +33,11 @@ std::string ProviderClient::extractTranscription(std::string_view reply) {
 
 std::string ProviderClient::stripFences(std::string_view reply) { return engine::stripFences(reply); }
 
+std::string transcriptionPrompt(const TranscriptionRequest& request) {
+  return request.lineBoxes ? request.lineBoxes->promptWithInstruction(request.config.prompt)
+                           : request.config.prompt;
+}
+
 void applyTranscriptionText(std::string_view reply, const TranscriptionRequest& request,
                             TranscriptionResult& result) {
   if (!request.lineBoxes) {

@@ -102,6 +102,10 @@ private:
   ClientServices services_;
 };
 
+// The prompt a transcription sends: the model's prompt, followed by the line-position
+// instruction when positions are asked for.
+std::string transcriptionPrompt(const TranscriptionRequest& request);
+
 // Sets the result's text (and lines) from the reply: line positions when they were asked for
 // (empty text when the reply cannot be read), else the extracted transcription.
 void applyTranscriptionText(std::string_view reply, const TranscriptionRequest& request,
