@@ -13,6 +13,7 @@ const CommandTable& CommandTable::standard() {
     addCredentialCommands(built);
     addSettingsCommands(built);
     addStorageCommands(built);
+    addOcrCommands(built);
     return built;
   }();
   return table;

@@ -51,5 +51,6 @@ void addTestCommands(CommandTable& table);
 void addCredentialCommands(CommandTable& table);
 void addSettingsCommands(CommandTable& table);
 void addStorageCommands(CommandTable& table);
+void addOcrCommands(CommandTable& table);
 
 }  // namespace quillmark::host

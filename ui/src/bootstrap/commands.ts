@@ -20,6 +20,9 @@ export interface HostCommands {
   credential_set: { args: { account: string; value: string }; reply: null };
   credential_delete: { args: { account: string }; reply: null };
 
+  // Words on a page image with their boxes (fractions of the image size), numbered by line.
+  ocr_words: { args: { jpegBase64: string }; reply: OcrWord[] };
+
   // The settings part of the store, kept in the app database and shared by every window.
   settings_load: { args: Nothing; reply: SettingsLoadReply };
   settings_save: { args: { state: Record<string, unknown> }; reply: { text: string } };
@@ -42,6 +45,19 @@ export interface HostCommands {
 
   // Only when the app runs under end-to-end tests (QUILLMARK_TEST_HOOKS=1).
   test_describe_windows: { args: Nothing; reply: unknown[] };
+}
+
+/** One recognised word: box is [left, top, right, bottom] as fractions of the image size. */
+export interface OcrWord {
+  text: string;
+  box: [number | null, number | null, number | null, number | null];
+  line: number;
+}
+
+/** Host event "qm:saved": a download was written into the save folder. */
+export interface SavedFileEvent {
+  name: string;
+  folder: string;
 }
 
 /** The stored settings part, normalised by the core; `text` is what is stored (or null). */
