@@ -5,6 +5,7 @@
 #include "host/src/app/app_window.hpp"
 #include "host/src/app/folder_picker.hpp"
 #include "host/src/app/menu_bar.hpp"
+#include "host/src/app/saved_files.hpp"
 #include "host/src/app/single_instance.hpp"
 #include "host/src/app/window_theme.hpp"
 
@@ -38,9 +39,12 @@ Result onMainThread(QObject* context, Work work) {
 }  // namespace
 
 Application::Application()
-    : settings_(platform::hostSettingsFile()), singleInstance_(new SingleInstance(this)) {
+    : settings_(platform::hostSettingsFile()),
+      singleInstance_(new SingleInstance(this)),
+      savedFiles_(new SavedFiles(settings_, *this, this)) {
   auto* handler = new AppSchemeHandler(packagedInterfaceFolder(), this);
   QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(kAppScheme, handler);
+  savedFiles_->watch(*QWebEngineProfile::defaultProfile());
   connect(singleInstance_, &SingleInstance::activated, this, [this] { onOtherInstance(); });
 }
 
@@ -154,6 +158,11 @@ AppWindow* Application::focusedWindow() const {
     if (window->isActiveWindow()) return window;
   }
   return nullptr;
+}
+
+std::string Application::saveFinishedFile(const std::string& proposedName,
+                                          std::string_view content) {
+  return savedFiles_->save(proposedName, content).string();
 }
 
 void Application::emitEvent(const std::optional<std::string>& windowLabel, const std::string& name,

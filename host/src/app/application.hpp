@@ -14,6 +14,7 @@
 namespace quillmark::host {
 
 class AppWindow;
+class SavedFiles;
 class SingleInstance;
 
 class Application : public QObject, public HostServices {
@@ -42,6 +43,7 @@ public:
   void setWindowTheme(const std::string& windowLabel, const std::string& theme) override;
   void openExternal(const std::string& url) override;
   nlohmann::json describeWindows() override;
+  std::string saveFinishedFile(const std::string& proposedName, std::string_view content) override;
 
 private:
   std::vector<AppWindow*> openWindows() const;
@@ -59,6 +61,7 @@ private:
 
   HostSettings settings_;
   SingleInstance* singleInstance_;
+  SavedFiles* savedFiles_;
   // Only ever incremented, so labels are never reused while the process runs.
   std::atomic<unsigned> windowCounter_{0};
   std::vector<QPointer<AppWindow>> windows_;

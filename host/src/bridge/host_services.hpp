@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillmark::host {
 
@@ -38,6 +39,10 @@ public:
 
   // Opens an outside address with the system's default handler.
   virtual void openExternal(const std::string& url) = 0;
+
+  // Hands a finished file (an export) to the user as a download: written under a free name in
+  // the save folder, announced to every window with "qm:saved". Returns the path written.
+  virtual std::string saveFinishedFile(const std::string& proposedName, std::string_view content);
 
   // A read-only description of every open window (label, size, zoom, menu) for end-to-end
   // tests. Waits for the main thread.

@@ -12,6 +12,7 @@ import { type Bridge, connectBridge } from "./bridge";
 import { installKeyboardForwarding } from "./keyboard";
 import { installOutsideLinks } from "./outsideLinks";
 import { publishPlatform } from "./platform";
+import { showSavedNotice } from "./savedNotice";
 import { startThemeSync } from "./themeSync";
 
 function hostStorageBackend(bridge: Bridge): StorageBackend {
@@ -49,8 +50,9 @@ export async function bootstrap(loadScreens: () => void): Promise<void> {
     await keys.load(PROVIDER_IDS.map(apiKeyAccount));
     installKeyboardForwarding();
     installOutsideLinks();
+    bridge.onHostEvent("qm:saved", (payload) => showSavedNotice(payload));
   }
-  publishPlatform(inHost);
+  publishPlatform(inHost, (jpegBase64) => bridge.invoke("ocr_words", { jpegBase64 }));
   if (inHost && keys) {
     try {
       const store = await startAppStore(bridge, keys, extension);

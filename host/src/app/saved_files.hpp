@@ -1,0 +1,61 @@
+#pragma once
+// Every file the page offers as a download, and every finished file the core hands over, is
+// saved into the save folder (the chosen one when it still exists, else Downloads) under a free
+// name, and every window hears "qm:saved" {name, folder} once the file is complete.
+
+#include "host/src/app/host_settings.hpp"
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+class QWebEngineDownloadRequest;
+class QWebEngineProfile;
+
+namespace quillmark::host {
+
+class HostServices;
+
+// `name` in `folder` when no such file exists, else "{stem} ({n}).{ext}" (or "{stem} ({n})")
+// for the first n = 2, 3, ... whose path `taken` says is free.
+std::filesystem::path freeDestination(const std::filesystem::path& folder, const std::string& name,
+                                      const std::function<bool(const std::filesystem::path&)>& taken);
+
+// The last path component of a proposed name, "download" when there is none usable.
+std::string downloadName(const std::string& proposed);
+
+class SavedFiles : public QObject {
+  Q_OBJECT
+
+public:
+  SavedFiles(const HostSettings& settings, HostServices& services, QObject* parent = nullptr);
+
+  // Handles every download the profile's pages start. Main thread.
+  void watch(QWebEngineProfile& profile);
+
+  // Writes a finished file under a free name in the save folder and announces it as a
+  // completed download. Any thread. Returns the path written; throws util::Error (Io).
+  std::filesystem::path save(const std::string& proposedName, std::string_view content);
+
+private:
+  void onDownloadRequested(QWebEngineDownloadRequest* download);
+  // The save folder when it is an existing directory, else Downloads when that is one.
+  std::optional<std::filesystem::path> folder() const;
+  // Chooses and reserves a free path, so two downloads of one name at once do not collide.
+  std::filesystem::path reserve(const std::filesystem::path& folder, const std::string& name);
+  void release(const std::filesystem::path& path);
+  void announce(const std::filesystem::path& path);
+
+  const HostSettings& settings_;
+  HostServices& services_;
+  std::mutex mutex_;
+  std::set<std::filesystem::path> reserved_;
+};
+
+}  // namespace quillmark::host

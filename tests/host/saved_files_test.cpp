@@ -1,0 +1,99 @@
+#include "host/src/app/saved_files.hpp"
+#include "host/src/bridge/host_services.hpp"
+#include "tests/support/temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quillmark::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FreeNameCase {
+  const char* name;
+  std::vector<std::string> existing;
+  const char* expected;
+};
+
+class FreeDestination : public ::testing::TestWithParam<FreeNameCase> {};
+
+TEST_P(FreeDestination, NumbersATakenName) {
+  const auto& param = GetParam();
+  const fs::path folder = "/saves";
+  const auto taken = [&](const fs::path& path) {
+    return std::find(param.existing.begin(), param.existing.end(), path.filename().string()) !=
+           param.existing.end();
+  };
+  EXPECT_EQ(freeDestination(folder, param.name, taken), folder / param.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FreeDestination,
+    ::testing::Values(FreeNameCase{"report.pdf", {}, "report.pdf"},
+                      FreeNameCase{"report.pdf", {"report.pdf"}, "report (2).pdf"},
+                      FreeNameCase{"report.pdf", {"report.pdf", "report (2).pdf"}, "report (3).pdf"},
+                      FreeNameCase{"notes", {"notes"}, "notes (2)"},
+                      FreeNameCase{"page.tar.gz", {"page.tar.gz"}, "page.tar (2).gz"}));
+
+TEST(DownloadName, KeepsOnlyTheLastComponent) {
+  EXPECT_EQ(downloadName("report.pdf"), "report.pdf");
+  EXPECT_EQ(downloadName("../../etc/passwd"), "passwd");
+  EXPECT_EQ(downloadName(""), "download");
+  EXPECT_EQ(downloadName(".."), "download");
+  EXPECT_EQ(downloadName("folder/"), "download");
+}
+
+class SavedEvents : public HostServices {
+public:
+  std::vector<nlohmann::json> saved;
+  void emitEvent(const std::optional<std::string>& label, const std::string& name,
+                 const nlohmann::json& payload) override {
+    if (!label && name == "qm:saved") saved.push_back(payload);
+  }
+  void emitEventToOthers(const std::string&, const std::string&, const nlohmann::json&) override {}
+  std::optional<std::string> pickFolder(const std::string&, const std::string&,
+                                        const std::string&) override {
+    return std::nullopt;
+  }
+  void performMenuAction(const std::string&) override {}
+  void rememberTheme(const std::string&) override {}
+  void setWindowTheme(const std::string&, const std::string&) override {}
+  void openExternal(const std::string&) override {}
+  nlohmann::json describeWindows() override { return nlohmann::json::array(); }
+};
+
+TEST(SavedFiles, FinishedFilesGoToTheSaveFolderUnderFreeNamesAndAreAnnounced) {
+  testing::TempFolder home;
+  const fs::path exports = home / "Exports";
+  fs::create_directories(exports);
+  HostSettings settings(home / "settings.json");
+  settings.setSaveFolder(exports);
+  SavedEvents events;
+  SavedFiles files(settings, events);
+
+  EXPECT_EQ(files.save("report.pdf", "one"), exports / "report.pdf");
+  EXPECT_EQ(files.save("report.pdf", "two"), exports / "report (2).pdf");
+  std::ifstream first(exports / "report.pdf");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "one");
+  ASSERT_EQ(events.saved.size(), 2u);
+  EXPECT_EQ(events.saved[1], (nlohmann::json{{"name", "report (2).pdf"}, {"folder", "Exports"}}));
+}
+
+TEST(SavedFiles, AGoneSaveFolderFallsBackToDownloads) {
+  testing::TempFolder home;
+  testing::ScopedEnvironment homeVariable("HOME", home.path().string());
+  testing::ScopedEnvironment configHome("XDG_CONFIG_HOME", (home / ".config").string());
+  fs::create_directories(home / "Downloads");
+  HostSettings settings(home / "settings.json");
+  settings.setSaveFolder(home / "gone");
+  SavedEvents events;
+  SavedFiles files(settings, events);
+
+  EXPECT_EQ(files.save("notes", "text"), home / "Downloads" / "notes");
+  EXPECT_EQ(events.saved.at(0)["folder"], "Downloads");
+}
+
+}  // namespace
+}  // namespace quillmark::host
