@@ -205,6 +205,38 @@ TEST(TextRecognition, LineAcrossATileBorderComesBackWholeAndInOrder) {
   EXPECT_EQ(words.back().line, 2);
 }
 
+TEST(TextRecognition, SlantedTextGivesBoxesInTheImagesOwnOrientation) {
+  // The page is turned by 5 degrees after drawing; each word's box must cover the turned word,
+  // so it is taller than the upright word.
+  const DrawnText drawn{"manor court baron", {150, 330}};
+  const std::string upright = drawnPage(1000, 600, {drawn});
+  cv::Mat page = cv::imdecode(std::vector<uchar>(upright.begin(), upright.end()), cv::IMREAD_GRAYSCALE);
+  const cv::Mat turn = cv::getRotationMatrix2D({500, 300}, 5, 1);
+  cv::warpAffine(page, page, turn, page.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, 255);
+  std::vector<uchar> jpeg;
+  cv::imencode(".jpg", page, jpeg);
+
+  const auto words = systemTextRecognizer().recognizeImage(std::string(jpeg.begin(), jpeg.end()));
+  ASSERT_EQ(texts(words), (std::vector<std::string>{"manor", "court", "baron"}));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const OcrBox level = drawnWordBox(drawn, words[i].text);
+    std::vector<cv::Point2f> corners = {{float(level.left), float(level.top)},
+                                        {float(level.right), float(level.top)},
+                                        {float(level.right), float(level.bottom)},
+                                        {float(level.left), float(level.bottom)}};
+    cv::transform(corners, corners, turn);
+    const cv::Rect2f expected = cv::boundingRect(corners);
+    const auto& box = words[i].box;
+    SCOPED_TRACE(words[i].text);
+    EXPECT_NEAR(box[0] * 1000, expected.x, 14);
+    EXPECT_NEAR(box[1] * 600, expected.y, 14);
+    EXPECT_NEAR(box[2] * 1000, expected.x + expected.width, 14);
+    EXPECT_NEAR(box[3] * 600, expected.y + expected.height, 14);
+    EXPECT_GT((box[3] - box[1]) * 600, level.bottom - level.top);
+    EXPECT_EQ(words[i].line, 0);
+  }
+}
+
 TEST(TextRecognition, EmptyPageGivesNoWords) {
   EXPECT_TRUE(systemTextRecognizer().recognizeImage(drawnPage(600, 400, {})).empty());
 }
