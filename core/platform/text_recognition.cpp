@@ -10,6 +10,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -127,11 +128,12 @@ void recognizeTile(tesseract::TessBaseAPI& engine, const cv::Mat& bitmap, const 
 class TesseractRecognizer : public TextRecognizer {
 public:
   std::vector<WordRecord> recognizeImage(std::string_view imageBytes) const override {
+    if (imageBytes.empty() || imageBytes.size() > static_cast<std::size_t>(INT_MAX)) {
+      throw unreadableImage();
+    }
     const cv::Mat bytes(1, static_cast<int>(imageBytes.size()), CV_8UC1,
                         const_cast<char*>(imageBytes.data()));
-    const cv::Mat page =
-        imageBytes.empty() ? cv::Mat()
-                           : cv::imdecode(bytes, cv::IMREAD_GRAYSCALE | cv::IMREAD_IGNORE_ORIENTATION);
+    const cv::Mat page = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE | cv::IMREAD_IGNORE_ORIENTATION);
     if (page.empty()) throw unreadableImage();
     const auto engine = startEngine();
     const OcrTiling tiling = planOcrTiles(page.cols, page.rows, kEngineMaxDimension);
