@@ -1,7 +1,7 @@
 #include "core/images/folder_scan.hpp"
 
 #include "core/images/file_kind.hpp"
-#include "core/images/natural_order.hpp"
+#include "core/util/natural_order.hpp"
 #include "core/util/error.hpp"
 
 #include <algorithm>
@@ -74,7 +74,7 @@ FolderScan scanFolder(const fs::path& folder, bool recursive) {
   Scanner scanner(folder, recursive);
   scanner.scan(folder, "");
   FolderScan result = scanner.take();
-  const NaturalOrder order;
+  const util::NaturalOrder order;
   // Names repeat across subfolders; their relative paths keep the order stable.
   std::stable_sort(result.files.begin(), result.files.end(),
                    [&order](const ScannedFile& a, const ScannedFile& b) {

@@ -6,35 +6,13 @@
 #include "core/storage/layout.hpp"
 #include "core/storage/page_store.hpp"
 #include "core/util/error.hpp"
-
-#include <unicode/coll.h>
+#include "core/util/natural_order.hpp"
 
 #include <algorithm>
 #include <memory>
 
 namespace quillmark::storage {
 namespace {
-
-// Compares file names as the user's locale sorts them, with digits by numeric value the way a
-// file manager lists "Page 2" before "Page 10".
-class LocaleOrder {
-public:
-  LocaleOrder() {
-    UErrorCode status = U_ZERO_ERROR;
-    collator_.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
-    if (U_FAILURE(status)) collator_.reset();
-    if (collator_) collator_->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-  }
-
-  bool less(const std::string& a, const std::string& b) const {
-    if (!collator_) return a < b;
-    UErrorCode status = U_ZERO_ERROR;
-    return collator_->compareUTF8(a, b, status) == UCOL_LESS;
-  }
-
-private:
-  std::unique_ptr<icu::Collator> collator_;
-};
 
 bool newerFirst(const BatchSummary& a, const BatchSummary& b) {
   const auto timeA = parseIsoTime(a.createdAt).value_or(Clock::time_point::min());
@@ -67,7 +45,7 @@ std::optional<LoadedBatch> loadBatch(const std::filesystem::path& workingFolder,
   for (TranscriptionRecord& record : records) {
     if (record.provider.empty()) record.provider = fallbackProvider;
   }
-  const LocaleOrder order;
+  const util::NaturalOrder order;
   // Page numbers order the pages of one PDF only: compared across documents they would
   // interleave two PDFs page by page.
   std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) {

@@ -1,11 +1,12 @@
 #pragma once
 // File names in natural order (page2 before page10), by ICU's collation in numeric mode: the
-// order the interface's locale-aware comparison shows.
+// order the interface's locale-aware comparison shows. The queue of a new run and the pages of a
+// saved batch both sort with it, so a document's files appear in one order everywhere.
 
 #include <memory>
 #include <string_view>
 
-namespace quillmark::images {
+namespace quillmark::util {
 
 class NaturalOrder {
 public:
@@ -23,4 +24,4 @@ private:
   std::unique_ptr<Collator> collator_;
 };
 
-}  // namespace quillmark::images
+}  // namespace quillmark::util

@@ -1,11 +1,11 @@
-#include "core/images/natural_order.hpp"
+#include "core/util/natural_order.hpp"
 
 #include "core/util/error.hpp"
 
 #include <unicode/coll.h>
 #include <unicode/stringpiece.h>
 
-namespace quillmark::images {
+namespace quillmark::util {
 
 struct NaturalOrder::Collator {
   std::unique_ptr<icu::Collator> collator;
@@ -18,7 +18,7 @@ NaturalOrder::NaturalOrder() : collator_(std::make_unique<Collator>()) {
     collator_->collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
   }
   if (U_FAILURE(status) || !collator_->collator) {
-    throw util::Error(util::ErrorKind::Internal, "Could not set up sorting of file names");
+    throw Error(ErrorKind::Internal, "Could not set up sorting of file names");
   }
 }
 
@@ -33,4 +33,4 @@ bool NaturalOrder::less(std::string_view a, std::string_view b) const {
   return result == UCOL_LESS;
 }
 
-}  // namespace quillmark::images
+}  // namespace quillmark::util
