@@ -11,6 +11,7 @@ import type {
   PlacePart,
   ProviderId,
   ProviderSettings,
+  RunPart,
   Settings,
   SettingsPart,
   ThemeSetting,
@@ -31,6 +32,8 @@ export interface AppActions {
   setSettingsOpen(open: boolean): void;
   /** Applies a settings part that arrived from another window (no place fields). */
   replaceSettingsPart(part: SettingsPart): void;
+  /** Takes the run fields the core's run sent for this window. */
+  applyRunUpdate(update: Partial<RunPart>): void;
 }
 
 export type AppStoreState = AppState & AppActions;
@@ -58,6 +61,14 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     outputDirectoryHandle: null,
     logs: [],
     isSettingsOpen: false,
+    isProcessing: false,
+    pauseProcessing: false,
+    cancelProcessing: false,
+    activeTask: null,
+    processingStats: null,
+    currentBatch: null,
+    results: [],
+    testRunCalibration: null,
 
     updateSettings: (partial) => set((state) => ({ settings: mergeSettings(state.settings, partial) })),
     updateProviderConfig: (provider, partial) =>
@@ -93,6 +104,7 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
         lastLibrarySearchScope: incoming.lastLibrarySearchScope,
         librarySearchSort: incoming.librarySearchSort,
       }),
+    applyRunUpdate: (update) => set(update),
   }));
 }
 

@@ -121,4 +121,53 @@ export interface RuntimePart {
   isSettingsOpen: boolean;
 }
 
-export type AppState = SettingsPart & PlacePart & RuntimePart;
+export interface TaskProgress {
+  total: number;
+  completed: number;
+  failed: number;
+  totalCost: number;
+}
+
+/** What the task bar shows for this window's batch. */
+export interface ActiveTask {
+  batchId: string;
+  batchName: string;
+  status: "processing" | "paused";
+  progress: TaskProgress;
+  currentFile?: string;
+}
+
+export interface ProcessingStats {
+  batchId: string;
+  total: number;
+  completed: number;
+  failed: number;
+  versionsCompleted: number;
+  totalCost: number;
+  startTime: number;
+  endTime?: number;
+}
+
+export interface TestRunCalibration {
+  provider: ProviderId;
+  models: string[];
+  pages: number;
+  costPerPage: number;
+}
+
+/** A batch manifest or page record as the core writes it; screens read the fields they need. */
+export type CoreRecord = Record<string, unknown>;
+
+/** A run's fields: the core's run sends them as host events and the store takes them whole. */
+export interface RunPart {
+  isProcessing: boolean;
+  pauseProcessing: boolean;
+  cancelProcessing: boolean;
+  activeTask: ActiveTask | null;
+  processingStats: ProcessingStats | null;
+  currentBatch: CoreRecord | null;
+  results: CoreRecord[];
+  testRunCalibration: TestRunCalibration | null;
+}
+
+export type AppState = SettingsPart & PlacePart & RuntimePart & RunPart;
