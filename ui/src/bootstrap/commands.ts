@@ -1,6 +1,9 @@
 // Every host command the page may call, with its argument and reply types. The host has the
 // same list in its command table; a name missing here cannot be invoked.
 
+import type { ImageEdits } from "../images/types";
+import type { QueueFile } from "../state/types";
+
 type Nothing = Record<string, never>;
 
 export type ThemeSetting = "system" | "light" | "dark";
@@ -43,8 +46,19 @@ export interface HostCommands {
   batches_clean: { args: { olderThanDays: number }; reply: { deleted: number } };
   storage_usage: { args: Nothing; reply: StorageUsage };
 
+  // Page images: intake of documents, PDF page counts, the Prepare Images pictures.
+  pick_files: { args: { title: string }; reply: string[] | null };
+  images_intake: { args: { paths: string[] }; reply: IntakeReply };
+  images_scan_folder: { args: { path: string }; reply: IntakeReply & { name: string; warnings: string[] } };
+  pdf_page_count: { args: { path: string }; reply: number };
+  image_load: { args: { path: string }; reply: string };
+  image_preview: { args: { path: string; edits: ImageEdits; cropFrame?: boolean }; reply: string };
+  image_smart_adjust: { args: { path: string }; reply: { edits: ImageEdits; confidence: number; details: unknown } };
+  image_smart_adjust_all: { args: { path: string }; reply: ImageEdits };
+
   // Only when the app runs under end-to-end tests (QUILLMARK_TEST_HOOKS=1).
   test_describe_windows: { args: Nothing; reply: unknown[] };
+  test_drop_paths: { args: { paths: string[] }; reply: null };
 }
 
 /** One recognised word: box is [left, top, right, bottom] as fractions of the image size. */
@@ -89,6 +103,12 @@ export interface StorageUsage {
   totalBatches: number;
   totalSize: number;
   batchSizes: Record<string, number>;
+}
+
+/** Documents turned into queue records; `skipped` names the files the queue does not take. */
+export interface IntakeReply {
+  files: QueueFile[];
+  skipped: string[];
 }
 
 export type CommandName = keyof HostCommands;

@@ -2,6 +2,8 @@
 // header, the current screen and the footer around it.
 
 import { bridge } from "../bootstrap/bridge";
+import { IntakeArea } from "../images/IntakeArea";
+import { PrepareImagesScreen } from "../images/PrepareImagesScreen";
 import { hasAppStore } from "../state/store";
 import { ApiKeyCard, shouldShowApiKeyCard } from "./ApiKeyCard";
 import { FadeSwitch } from "./FadeSwitch";
@@ -34,7 +36,7 @@ function Screen({ view, model }: { view: ViewName; model: ShellModel }) {
           dismiss={model.dismissApiKeyAlert}
         />
       )}
-      <ViewPlaceholder view={view} />
+      <IntakeArea />
     </>
   );
 }
@@ -74,7 +76,7 @@ function Shell() {
   if (layout === "full-window") {
     return (
       <div className="shell-full">
-        <ViewPlaceholder view={model.view} />
+        {model.view === "image-prep" ? <PrepareImagesScreen /> : <ViewPlaceholder view={model.view} />}
         <TaskBarSpace active={false} />
       </div>
     );

@@ -4,12 +4,15 @@
 import { useStore } from "zustand";
 import { createStore, type StoreApi } from "zustand/vanilla";
 
+import type { ImageEdits } from "../images/types";
+import * as queue from "./queue";
 import type {
   AppState,
   HelpTarget,
   LogEntry,
   PlacePart,
   ProviderId,
+  QueueFile,
   ProviderSettings,
   RunPart,
   Settings,
@@ -34,6 +37,20 @@ export interface AppActions {
   replaceSettingsPart(part: SettingsPart): void;
   /** Takes the run fields the core's run sent for this window. */
   applyRunUpdate(update: Partial<RunPart>): void;
+  // The queue. Persisting it comes with session restore; until then these change memory only.
+  addFiles(files: QueueFile[]): void;
+  removeFile(id: string): void;
+  updateFile(id: string, partial: Partial<QueueFile>): void;
+  updateFileEdits(id: string, partial: Partial<ImageEdits>): void;
+  setFileEdits(id: string, edits: ImageEdits): void;
+  clearFileEdits(id: string): void;
+  applyEditsToAllFiles(edits: ImageEdits): void;
+  clearAllFileEdits(): void;
+  setFiles(files: QueueFile[]): void;
+  clearFiles(): void;
+  setImagePrepIndex(index: number): void;
+  setPendingSourceDirectory(path: string | null): void;
+  setNeedsSourcePrompt(needed: boolean): void;
 }
 
 export type AppStoreState = AppState & AppActions;
@@ -69,6 +86,10 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     currentBatch: null,
     results: [],
     testRunCalibration: null,
+    files: [],
+    imagePrepIndex: 0,
+    pendingSourceDirectory: null,
+    needsSourcePrompt: false,
 
     updateSettings: (partial) => set((state) => ({ settings: mergeSettings(state.settings, partial) })),
     updateProviderConfig: (provider, partial) =>
@@ -105,6 +126,19 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
         librarySearchSort: incoming.librarySearchSort,
       }),
     applyRunUpdate: (update) => set(update),
+    addFiles: (files) => set((state) => ({ files: [...state.files, ...files] })),
+    removeFile: (id) => set((state) => ({ files: queue.removeFile(state.files, id) })),
+    updateFile: (id, partial) => set((state) => ({ files: queue.updateFile(state.files, id, partial) })),
+    updateFileEdits: (id, partial) => set((state) => ({ files: queue.updateFileEdits(state.files, id, partial) })),
+    setFileEdits: (id, edits) => set((state) => ({ files: queue.setFileEdits(state.files, id, edits) })),
+    clearFileEdits: (id) => set((state) => ({ files: queue.setFileEdits(state.files, id, undefined) })),
+    applyEditsToAllFiles: (edits) => set((state) => ({ files: queue.applyEditsToAllFiles(state.files, edits) })),
+    clearAllFileEdits: () => set((state) => ({ files: queue.clearAllFileEdits(state.files) })),
+    setFiles: (files) => set({ files }),
+    clearFiles: () => set({ files: [], imagePrepIndex: 0, pendingSourceDirectory: null, needsSourcePrompt: false }),
+    setImagePrepIndex: (index) => set({ imagePrepIndex: Math.max(0, index) }),
+    setPendingSourceDirectory: (path) => set({ pendingSourceDirectory: path }),
+    setNeedsSourcePrompt: (needed) => set({ needsSourcePrompt: needed }),
   }));
 }
 

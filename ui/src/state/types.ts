@@ -1,6 +1,8 @@
 // The window store's shapes. The settings record's defaults and normalisation live in the core
 // (core/state); the store receives them through the bridge and never invents its own.
 
+import type { FileKind, ImageEdits } from "../images/types";
+
 export type ProviderId = "openrouter" | "google" | "openai" | "anthropic" | "local";
 export const PROVIDER_IDS: readonly ProviderId[] = ["openrouter", "google", "openai", "anthropic", "local"];
 
@@ -74,7 +76,10 @@ export type ViewName =
   | "library-doc"
   | "library-group"
   | "settings"
-  | "help";
+  | "help"
+  | "processing"
+  | "results"
+  | "image-prep";
 
 export interface SearchQueries {
   batch: string;
@@ -170,4 +175,30 @@ export interface RunPart {
   testRunCalibration: TestRunCalibration | null;
 }
 
-export type AppState = SettingsPart & PlacePart & RuntimePart & RunPart;
+export type QueueFileStatus = "queued" | "processing" | "completed" | "error";
+
+/** A document in this window's queue, as the core's intake made it (the page keeps its path). */
+export interface QueueFile {
+  id: string;
+  path: string;
+  name: string;
+  size: number;
+  lastModified?: number;
+  type: FileKind;
+  status: QueueFileStatus;
+  thumbnail?: string;
+  pageCount?: number;
+  edits?: ImageEdits;
+  transcription?: string;
+  error?: string;
+}
+
+/** The queue and the intake's bookkeeping. Not persisted yet: a reload starts with none. */
+export interface QueuePart {
+  files: QueueFile[];
+  imagePrepIndex: number;
+  pendingSourceDirectory: string | null;
+  needsSourcePrompt: boolean;
+}
+
+export type AppState = SettingsPart & PlacePart & RuntimePart & RunPart & QueuePart;

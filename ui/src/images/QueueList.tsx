@@ -1,0 +1,57 @@
+// The queued documents: thumbnail (or an icon), name, kind, size, pages, and a reason when a
+// document cannot be read.
+
+import type { QueueFile } from "../state/types";
+import { formatSize, pagesLabel } from "./queueFormat";
+
+export interface QueueListProps {
+  files: readonly QueueFile[];
+  countFailures: ReadonlyMap<string, string>;
+  remove: (id: string) => void;
+}
+
+function DocumentIcon({ type }: { type: QueueFile["type"] }) {
+  return (
+    <span className={`queue-icon queue-icon-${type}`} aria-hidden="true">
+      {type === "pdf" ? "PDF" : "IMG"}
+    </span>
+  );
+}
+
+function QueueRow({ file, countFailure, remove }: { file: QueueFile; countFailure?: string; remove: () => void }) {
+  const error = file.error ?? countFailure;
+  return (
+    <li className={`queue-row${error ? " has-error" : ""}`} data-file={file.name}>
+      <div className="queue-thumb">
+        {file.thumbnail ? <img src={file.thumbnail} alt="" /> : <DocumentIcon type={file.type} />}
+      </div>
+      <div className="queue-info">
+        <span className="queue-name" title={file.path}>
+          {file.name}
+        </span>
+        <span className="queue-meta">
+          {file.type === "pdf" ? "PDF" : "Image"} · {formatSize(file.size)} · {pagesLabel(file, countFailure !== undefined)}
+          {file.edits && <span className="queue-edited"> · edited</span>}
+        </span>
+        {error && (
+          <span className="queue-error" role="note">
+            {error}
+          </span>
+        )}
+      </div>
+      <button type="button" className="queue-remove" title="Remove" aria-label={`Remove ${file.name}`} onClick={remove}>
+        ×
+      </button>
+    </li>
+  );
+}
+
+export function QueueList({ files, countFailures, remove }: QueueListProps) {
+  return (
+    <ul className="queue-list" aria-label="Queued documents">
+      {files.map((file) => (
+        <QueueRow key={file.id} file={file} countFailure={countFailures.get(file.id)} remove={() => remove(file.id)} />
+      ))}
+    </ul>
+  );
+}
