@@ -1,0 +1,81 @@
+#include "core/processing/page_work.hpp"
+
+#include "core/images/page_encoding.hpp"
+#include "core/util/base64.hpp"
+#include "core/util/error.hpp"
+#include "core/util/uuid.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <utility>
+
+namespace quillmark::processing {
+namespace {
+
+std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw util::Error(util::ErrorKind::Io, "Could not read " + path.filename().string());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+SharedPdf::SharedPdf(images::PdfDocument document)
+    : document_(std::move(document)), pageCount_(document_.pageCount()) {}
+
+std::shared_ptr<SharedPdf> SharedPdf::open(const std::filesystem::path& path, std::stop_token stop) {
+  return std::make_shared<SharedPdf>(images::PdfDocument::open(path, stop));
+}
+
+std::string SharedPdf::renderJpeg(int pageNumber, std::stop_token stop) {
+  std::lock_guard lock(mutex_);
+  return document_.renderJpeg(pageNumber, images::kDefaultDpi, stop).jpeg;
+}
+
+std::string uploadImage(const PageWork& work, std::stop_token stop) {
+  if (stop.stop_requested()) throw util::CancelledError("Request aborted");
+  if (work.keptImage) return readBytes(*work.keptImage);
+  const images::ImageEdits edits = work.task.edits.value_or(images::ImageEdits{});
+  if (work.pdf && work.task.pageNumber) {
+    const std::string jpeg = work.pdf->renderJpeg(*work.task.pageNumber, stop);
+    return images::hasEdits(edits) ? images::encodePageForSending(jpeg, edits) : util::base64Encode(jpeg);
+  }
+  return images::encodePageForSending(readBytes(work.task.path), edits);
+}
+
+std::optional<nlohmann::ordered_json> recordEdits(const images::PageTask& task) {
+  if (!task.edits || !images::hasEdits(*task.edits)) return std::nullopt;
+  return images::editsToJson(*task.edits);
+}
+
+KeptImages::KeptImages(const std::filesystem::path& parent) {
+  const std::filesystem::path base = parent.empty() ? std::filesystem::temp_directory_path() : parent;
+  folder_ = base / ("quillmark-run-" + util::randomUuid());
+  std::error_code failure;
+  std::filesystem::create_directories(folder_, failure);
+  if (failure) throw util::Error(util::ErrorKind::Io, "Could not create " + folder_.string() + ": " + failure.message());
+}
+
+KeptImages::~KeptImages() {
+  std::error_code failure;
+  std::filesystem::remove_all(folder_, failure);
+  if (failure) std::cerr << "[Quillmark] could not remove " << folder_.string() << ": " << failure.message() << std::endl;
+}
+
+std::filesystem::path KeptImages::keep(const std::string& base64Jpeg) {
+  std::filesystem::path file;
+  {
+    std::lock_guard lock(mutex_);
+    file = folder_ / (std::to_string(next_++) + ".b64");
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << base64Jpeg;
+  out.close();
+  if (!out) throw util::Error(util::ErrorKind::Io, "Could not write " + file.string());
+  return file;
+}
+
+}  // namespace quillmark::processing

@@ -1,0 +1,138 @@
+#include "core/processing/run_ending.hpp"
+
+#include "core/storage/batch_removal.hpp"
+#include "core/storage/batch_store.hpp"
+
+#include <cstdio>
+
+namespace quillmark::processing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+std::string fourDecimals(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
+
+void calibrate(RunSession& session, const LiveRunRequest& request, const RunModels& models, int completed,
+               double totalCost) {
+  if (!request.pageLimit || totalCost <= 0 || completed < 1) return;
+  const double perPage = totalCost / completed;
+  session.setFields({{"testRunCalibration",
+                      {{"provider", request.provider.id}, {"models", models.all}, {"pages", completed},
+                       {"costPerPage", perPage}}}});
+  session.log(info("Test run cost $" + fourDecimals(perPage) +
+                   " per page. The Start button's estimate now uses this figure."));
+}
+
+void endCancelled(RunSession& session, const LiveRunRequest& request, const storage::BatchManifest& batch,
+                  int completed, double totalCost) {
+  RunUpdate update;
+  update.fields["activeTask"] = nullptr;
+  if (completed == 0) {
+    try {
+      storage::deleteBatch(*request.workingFolder, batch.id);
+      session.log(info("Processing cancelled. No images were completed, batch removed."));
+    } catch (const std::exception& failure) {
+      session.log(warning(std::string("Failed to clean up batch: ") + failure.what()));
+    }
+    update.fields["currentBatch"] = nullptr;
+    update.view = "queue";
+  } else {
+    if (const auto finalized = finalizeRun(session, *request.workingFolder, batch.id, totalCost,
+                                           "Failed to save partial batch: ")) {
+      update.fields["currentBatch"] = *finalized;
+      session.log(info("Processing cancelled. " + std::to_string(completed) +
+                       " completed transcriptions saved to batch."));
+    }
+    update.view = "results";
+  }
+  update.fields["cancelProcessing"] = false;
+  session.publish(std::move(update));
+}
+
+void endNormally(RunSession& session, const LiveRunRequest& request, const storage::BatchManifest& batch,
+                 const RunOutcome& outcome, double totalCost) {
+  const auto finalized =
+      finalizeRun(session, *request.workingFolder, batch.id, totalCost, "Failed to finalize batch: ");
+  if (finalized) session.log(success("Batch saved to " + finalized->name));
+  RunUpdate update;
+  update.fields["activeTask"] = nullptr;
+  if (finalized) update.fields["currentBatch"] = *finalized;
+  update.view = "results";
+  update.logs.push_back(stamped(success(completedLine(finalized ? *finalized : outcome.manifest))));
+  session.publish(std::move(update));
+}
+
+}  // namespace
+
+RunModels chooseModels(const RunProvider& provider) {
+  RunModels models;
+  models.settings = provider.settings;
+  if (provider.models.empty()) {
+    models.all = {provider.settings.primaryModel.model};
+    models.logLine = "Processing with default model: " + provider.settings.primaryModel.model;
+    return models;
+  }
+  models.settings.primaryModel.model = provider.models.front();
+  models.versions.assign(provider.models.begin() + 1, provider.models.end());
+  models.all = provider.models;
+  const std::size_t count = provider.models.size();
+  models.logLine = "Processing with " + std::to_string(count) + " model" + (count == 1 ? "" : "s") + ": " +
+                   joined(provider.models);
+  return models;
+}
+
+Json processingStatsStart(const std::string& batchId, int total, int completed, int failed) {
+  return {{"batchId", batchId},   {"total", total},       {"completed", completed},   {"failed", failed},
+          {"versionsCompleted", 0}, {"totalCost", 0.0},     {"startTime", nowMs()}};
+}
+
+Json activeTaskStart(const storage::BatchManifest& manifest, int total, int completed, int failed) {
+  return {{"batchId", manifest.id},
+          {"batchName", manifest.name},
+          {"status", "processing"},
+          {"progress", {{"total", total}, {"completed", completed}, {"failed", failed}, {"totalCost", 0.0}}}};
+}
+
+std::optional<storage::BatchManifest> finalizeRun(RunSession& session, const std::filesystem::path& workingFolder,
+                                                  const std::string& batchId, std::optional<double> totalCost,
+                                                  const std::string& failurePrefix) {
+  try {
+    if (auto finalized = storage::finalizeBatch(workingFolder, batchId, totalCost)) return finalized;
+    session.log(error(failurePrefix + "Batch " + batchId + " not found"));
+  } catch (const std::exception& failure) {
+    session.log(error(failurePrefix + failure.what()));
+  }
+  return std::nullopt;
+}
+
+std::string completedLine(const storage::BatchManifest& manifest) {
+  return "Completed processing " + std::to_string(manifest.stats.completed) + " items (" +
+         std::to_string(manifest.stats.failed) + " failed)";
+}
+
+void endLiveRun(RunSession& session, const LiveRunRequest& request, const storage::BatchManifest& batch,
+                const RunModels& models, const RunOutcome& outcome) {
+  Json stats = session.field("processingStats");
+  stats["endTime"] = nowMs();
+  const int completed = stats.value("completed", 0);
+  const double totalCost = stats.value("totalCost", 0.0);
+  session.setFields({{"processingStats", stats}, {"isProcessing", false}, {"currentBatch", outcome.manifest}});
+  if (session.cancelRequested()) {
+    endCancelled(session, request, batch, completed, totalCost);
+  } else {
+    endNormally(session, request, batch, outcome, totalCost);
+  }
+  calibrate(session, request, models, completed, totalCost);
+}
+
+}  // namespace quillmark::processing
