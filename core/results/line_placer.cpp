@@ -1,0 +1,7 @@
+#include "core/results/page_xml.hpp"
+
+namespace quillmark::results {
+
+LinePlacer engineLinePlacer() { return {}; }
+
+}  // namespace quillmark::results
