@@ -1,15 +1,16 @@
 // quillmark-cli render: a PDF's pages as the JPEG page images a run works from.
 
+#include "cli/interrupt.hpp"
 #include "cli/output.hpp"
 #include "cli/verb.hpp"
 #include "core/images/pdf_document.hpp"
+#include "core/platform/atomic_file.hpp"
 #include "core/util/error.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -92,13 +93,6 @@ RenderOptions parseOptions(const std::vector<std::string>& rest) {
   return options;
 }
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw util::Error(util::ErrorKind::Io, "Could not write " + path.string());
-}
-
 void reportPage(const fs::path& path, int pageNumber, images::PageSize size, bool json) {
   if (json) {
     printJsonLine({{"type", "page"}, {"pageNumber", pageNumber}, {"path", path.string()},
@@ -110,20 +104,24 @@ void reportPage(const fs::path& path, int pageNumber, images::PageSize size, boo
 }
 
 // Pages handed out one at a time to workers that each own a document, so the PDF is parsed
-// once per worker and only the pages being worked on are in memory.
+// once per worker and only the pages being worked on are in memory. A stop request ends each
+// worker after (or, through MuPDF's cookie, during) its current page; pages are written
+// atomically, so even a second Ctrl+C that ends the process at once leaves no half page.
 class PageRenderer {
 public:
-  PageRenderer(const RenderOptions& options, int first, int last, bool json)
-      : options_(options), next_(first), last_(last), json_(json) {}
+  PageRenderer(const RenderOptions& options, int first, int last, bool json, std::stop_token stop)
+      : options_(options), next_(first), last_(last), json_(json), stop_(std::move(stop)) {}
 
   void work(images::PdfDocument document) {
-    for (int page = next_++; page <= last_; page = next_++) {
+    for (int page = next_++; page <= last_ && !stop_.stop_requested(); page = next_++) {
       try {
-        const images::PageJpeg jpeg = document.renderJpeg(page, options_.dpi);
+        const images::PageJpeg jpeg = document.renderJpeg(page, options_.dpi, stop_);
         const fs::path path = options_.out / (options_.pdf.stem().string() + "-page-" +
                                               std::to_string(page) + ".jpg");
-        writeFile(path, jpeg.jpeg);
+        platform::writeFileAtomic(path, jpeg.jpeg);
         reportPage(path, page, jpeg.size, json_);
+      } catch (const util::CancelledError&) {
+        return;
       } catch (const util::Error& error) {
         printError(options_.pdf.filename().string() + ": " + error.what());
         ++failed_;
@@ -138,14 +136,16 @@ private:
   std::atomic<int> next_;
   int last_;
   bool json_;
+  std::stop_token stop_;
   std::atomic<int> failed_{0};
 };
 
 }  // namespace
 
 int runRender(const VerbArguments& arguments) {
+  const InterruptStop interrupt;  // before the workers start, so they inherit its signal mask
   const RenderOptions options = parseOptions(arguments.rest);
-  images::PdfDocument first = images::PdfDocument::open(options.pdf);
+  images::PdfDocument first = images::PdfDocument::open(options.pdf, interrupt.token());
   const int count = first.pageCount();
   if (options.pages.first > count) {
     throw util::Error(util::ErrorKind::Invalid,
@@ -156,13 +156,15 @@ int runRender(const VerbArguments& arguments) {
   const int pages = last - options.pages.first + 1;
   const int hardware = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   const int jobs = std::min(pages, options.jobs > 0 ? options.jobs : std::min(hardware, kMaxJobs));
-  PageRenderer renderer(options, options.pages.first, last, arguments.common.json);
+  PageRenderer renderer(options, options.pages.first, last, arguments.common.json, interrupt.token());
   {
     std::vector<std::jthread> workers;
     for (int job = 1; job < jobs; ++job) {
       workers.emplace_back([&] {
         try {
-          renderer.work(images::PdfDocument::open(options.pdf));
+          renderer.work(images::PdfDocument::open(options.pdf, interrupt.token()));
+        } catch (const util::CancelledError&) {
+          return;
         } catch (const util::Error& error) {
           printError(error.what());  // the other workers take this one's pages
         }
@@ -170,6 +172,7 @@ int runRender(const VerbArguments& arguments) {
     }
     renderer.work(std::move(first));
   }
+  if (interrupt.interrupted()) return kExitCancelled;
   return renderer.failed() == 0 ? kExitSuccess : kExitSomeFailed;
 }
 
@@ -182,8 +185,9 @@ Verb renderVerb() {
                   "megapixels is rendered at the largest resolution within that. --pages takes\n"
                   "A-B, A- or A; --jobs sets how many pages render at once (default: one per\n"
                   "core). One line per page as it is written.\n\n"
+                  "Ctrl+C stops after the pages being rendered; pages already written stay.\n\n"
                   "Exit status: 0 success, 1 the PDF could not be opened, 2 usage error,\n"
-                  "3 some pages failed.",
+                  "3 some pages failed, 130 cancelled by Ctrl+C.",
           .run = runRender};
 }
 
