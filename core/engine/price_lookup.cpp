@@ -1,64 +1,66 @@
 #include "core/engine/price_lookup.hpp"
 
-#include "core/engine/text_helpers.hpp"
+#include "core/engine/built_in_models.hpp"
 
 #include <iostream>
+#include <memory>
 #include <mutex>
 
 namespace quillmark::engine {
 namespace {
 
-std::string lastSegment(const std::string& name) {
-  const auto slash = name.rfind('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
+// A pricing index whose list can be replaced while clients on other threads price requests:
+// each lookup holds the index it started with.
+class ReplaceablePrices final : public PriceLookup {
+public:
+  explicit ReplaceablePrices(std::vector<CatalogueEntry> entries)
+      : current_(std::make_shared<const PriceIndex>(std::move(entries))) {}
+
+  std::optional<ModelPrice> findPrice(std::string_view model, std::string_view provider) const override {
+    return snapshot()->findPrice(model, provider);
+  }
+
+  void replace(std::vector<CatalogueEntry> entries) {
+    auto next = std::make_shared<const PriceIndex>(std::move(entries));
+    const std::lock_guard lock(mutex_);
+    current_ = std::move(next);
+  }
+
+private:
+  std::shared_ptr<const PriceIndex> snapshot() const {
+    const std::lock_guard lock(mutex_);
+    return current_;
+  }
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<const PriceIndex> current_;
+};
+
+ReplaceablePrices& processPrices() {
+  static ReplaceablePrices prices(builtInModels());
+  return prices;
 }
 
 }  // namespace
 
-PriceIndex::PriceIndex(std::vector<PriceRow> rows) : rows_(std::move(rows)) {
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    const std::string name = asciiLower(rows_[i].name);
-    keys_.emplace(name, i);
-    // The first entry to claim a short key keeps it.
-    if (name.find('/') != std::string::npos) {
-      keys_.emplace(rows_[i].provider + ":" + lastSegment(name), i);
-    }
-  }
-}
+PriceIndex::PriceIndex(std::vector<CatalogueEntry> entries) : index_(std::move(entries)) {}
 
-std::optional<ModelPrice> PriceIndex::findPrice(std::string_view model,
-                                                std::string_view provider) const {
-  const std::string name = asciiLower(std::string(model));
-  const std::string providerName(provider);
-  for (const std::string& key : {name, providerName + ":" + name}) {
-    if (const auto found = keys_.find(key); found != keys_.end()) return rows_[found->second].price;
-  }
-  const bool anthropic = providerName == "anthropic";
-  const std::string wanted = anthropic ? hyphenateDigitDots(name) : name;
-  for (const PriceRow& row : rows_) {
-    if (row.provider != providerName) continue;
-    std::string candidate = asciiLower(lastSegment(row.name));
-    if (anthropic) candidate = hyphenateDigitDots(candidate);
-    if (candidate == name || candidate == wanted) return row.price;
-  }
-  return std::nullopt;
+std::optional<ModelPrice> PriceIndex::findPrice(std::string_view model, std::string_view provider) const {
+  const CatalogueEntry* entry = index_.findModel(model, provider);
+  if (!entry) return std::nullopt;
+  return ModelPrice{entry->inputCost, entry->outputCost};
 }
 
 const PriceLookup& builtInPrices() {
-  static const PriceIndex index({
-      {"google/gemini-3.5-flash-lite", "openrouter", {0.3, 2.5}},
-      {"qwen/qwen3-vl-235b-a22b-instruct", "openrouter", {0.22, 0.88}},
-      {"google/gemini-3.1-pro-preview-customtools", "openrouter", {0, 0}},
-      {"openai/gpt-5.4-nano", "openrouter", {0.2, 1.25}},
-      {"gemini-3.5-flash-lite", "google", {0.3, 2.5}},
-      {"gemini-2.5-flash-lite", "google", {0.1, 0.4}},
-      {"gpt-6.1-terra", "openai", {1, 5}},
-      {"gpt-5.4", "openai", {2.5, 15}},
-      {"gpt-4o", "openai", {2.5, 10}},
-      {"claude-sonnet-5.5", "anthropic", {2, 10}},
-      {"claude-opus-5.5", "anthropic", {4, 20}},
-  });
+  static const PriceIndex index(builtInModels());
   return index;
+}
+
+const PriceLookup& modelPrices() { return processPrices(); }
+
+void useModelPrices(std::vector<CatalogueEntry> entries) {
+  if (entries.empty()) return;
+  processPrices().replace(std::move(entries));
 }
 
 std::optional<double> requestCost(const PriceLookup& prices, std::string_view model,

@@ -1,12 +1,12 @@
 #pragma once
-// Prices of models, per million tokens, for costing a request. The model catalogue will feed
-// its full list through this interface; until then built-in rows cover the default models.
+// Prices of models, per million tokens, for costing a request. The clients see only
+// PriceLookup; behind it is the model catalogue.
 
-#include <memory>
+#include "core/engine/catalogue_entry.hpp"
+#include "core/engine/model_index.hpp"
+
 #include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quillmark::engine {
@@ -24,29 +24,26 @@ public:
                                               std::string_view provider) const = 0;
 };
 
-struct PriceRow {
-  std::string name;
-  std::string provider;
-  ModelPrice price;
-};
-
-// Finds a model by its lower-cased name; by "{provider}:{name}"; by the last path segment of a
-// provider's entries ("claude-sonnet-4.5" finds "anthropic/claude-sonnet-4.5" for openrouter);
-// and for anthropic also with dots between digits read as hyphens.
+// The prices of a catalogue list, found by ModelIndex::findModel.
 class PriceIndex final : public PriceLookup {
 public:
-  explicit PriceIndex(std::vector<PriceRow> rows);
+  explicit PriceIndex(std::vector<CatalogueEntry> entries);
   std::optional<ModelPrice> findPrice(std::string_view model,
                                       std::string_view provider) const override;
 
 private:
-  std::vector<PriceRow> rows_;
-  std::unordered_map<std::string, std::size_t> keys_;
+  ModelIndex index_;
 };
 
-// The built-in rows (default and fallback models of each provider). Borrowed; lives for the
-// whole process.
+// The prices of the built-in list. Borrowed; lives for the whole process.
 const PriceLookup& builtInPrices();
+
+// The process's pricing index: the built-in list until useModelPrices() replaces it (once at
+// start, from a stored remote list; later refreshes reach the pickers, not this index, until
+// the next start). Borrowed; lives for the whole process; lookups are thread-safe.
+const PriceLookup& modelPrices();
+// Rebuilds modelPrices() from `entries`; an empty list is ignored. Thread-safe.
+void useModelPrices(std::vector<CatalogueEntry> entries);
 
 // Input tokens × input price / 1e6 + output tokens × output price / 1e6, times `multiplier`.
 // Empty when both counts are 0, when the total is exactly 0, or when the model has no price
