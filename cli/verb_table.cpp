@@ -16,6 +16,11 @@ Verb cleanupTextVerb();
 Verb keyVerb();
 Verb settingsVerb();
 Verb ocrVerb();
+Verb modelsVerb();
+Verb estimateVerb();
+Verb transcribeVerb();
+Verb resumeVerb();
+Verb exportVerb();
 
 const std::vector<Verb>& verbTable() {
   static const std::vector<Verb> verbs = {
@@ -39,6 +44,11 @@ const std::vector<Verb>& verbTable() {
       keyVerb(),
       settingsVerb(),
       ocrVerb(),
+      modelsVerb(),
+      estimateVerb(),
+      transcribeVerb(),
+      resumeVerb(),
+      exportVerb(),
   };
   return verbs;
 }
