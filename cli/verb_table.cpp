@@ -16,10 +16,6 @@ Verb cleanupTextVerb();
 Verb keyVerb();
 Verb settingsVerb();
 Verb ocrVerb();
-Verb modelsVerb();
-Verb estimateVerb();
-Verb transcribeVerb();
-Verb resumeVerb();
 Verb exportVerb();
 
 const std::vector<Verb>& verbTable() {
@@ -44,10 +40,6 @@ const std::vector<Verb>& verbTable() {
       keyVerb(),
       settingsVerb(),
       ocrVerb(),
-      modelsVerb(),
-      estimateVerb(),
-      transcribeVerb(),
-      resumeVerb(),
       exportVerb(),
   };
   return verbs;
