@@ -4,6 +4,9 @@
 import { bridge } from "../bootstrap/bridge";
 import { IntakeArea } from "../images/IntakeArea";
 import { PrepareImagesScreen } from "../images/PrepareImagesScreen";
+import { ProcessingView } from "../processing/ProcessingView";
+import { ResultsScreen } from "../processing/ResultsScreen";
+import { TaskBar } from "../processing/TaskBar";
 import { hasAppStore } from "../state/store";
 import { ApiKeyCard, shouldShowApiKeyCard } from "./ApiKeyCard";
 import { FadeSwitch } from "./FadeSwitch";
@@ -18,12 +21,9 @@ import { WaitingScreen } from "./WaitingScreen";
 import { rootLayout, type ViewName } from "./views";
 import "./shell.css";
 
-/** Reserved at the bottom of every layout but the first run while a task is active. */
-function TaskBarSpace({ active }: { active: boolean }) {
-  return active ? <div className="task-bar-space" /> : null;
-}
-
 function Screen({ view, model }: { view: ViewName; model: ShellModel }) {
+  if (view === "processing") return <ProcessingView />;
+  if (view === "results") return <ResultsScreen />;
   if (view !== "queue") return <ViewPlaceholder view={view} />;
   const provider = model.selectedProvider;
   return (
@@ -77,7 +77,7 @@ function Shell() {
     return (
       <div className="shell-full">
         {model.view === "image-prep" ? <PrepareImagesScreen /> : <ViewPlaceholder view={model.view} />}
-        <TaskBarSpace active={false} />
+        <TaskBar />
       </div>
     );
   }
@@ -97,7 +97,7 @@ function Shell() {
         </main>
       </div>
       <Footer version={model.version} />
-      <TaskBarSpace active={false} />
+      <TaskBar />
     </div>
   );
 }

@@ -1,0 +1,101 @@
+// The processing view: progress, counters, what is being worked on, the latest page, the
+// Activity Log and the cancel button. It only reads the run's fields of the store.
+
+import { useState } from "react";
+
+import { useAppState } from "../state/store";
+import type { LogEntry } from "../state/types";
+import {
+  percentComplete,
+  processingCounters,
+  processingStatusLine,
+  recentLogs,
+} from "./progressRules";
+import type { ResultRecord } from "./resultsRules";
+import { cancelRun } from "./runActions";
+import "./processing.css";
+
+function LogLine({ entry }: { entry: LogEntry }) {
+  return (
+    <li className={`log-entry is-${entry.level}`}>
+      <time className="log-time">{new Date(entry.timestamp).toLocaleTimeString()}</time>
+      <span className="log-message">{entry.message}</span>
+    </li>
+  );
+}
+
+function ActivityLog() {
+  const logs = useAppState((state) => state.logs);
+  const [open, setOpen] = useState(false);
+  const shown = recentLogs(logs);
+  return (
+    <section className="run-card activity-log">
+      <button type="button" className="activity-log-toggle" aria-expanded={open} onClick={() => setOpen(!open)}>
+        <span className={`chevron${open ? " is-open" : ""}`} aria-hidden="true" />
+        Activity Log
+        <span className="activity-log-count">{logs.length}</span>
+      </button>
+      {open &&
+        (shown.length === 0 ? (
+          <p className="activity-log-empty">No activity yet...</p>
+        ) : (
+          <ol className="activity-log-list">
+            {shown.map((entry) => (
+              <LogLine key={entry.id} entry={entry} />
+            ))}
+          </ol>
+        ))}
+    </section>
+  );
+}
+
+function LivePreview({ record }: { record: ResultRecord }) {
+  return (
+    <section className="run-card live-preview">
+      <h2>Live Preview - {record.fileName}</h2>
+      <div className="live-preview-body">
+        {record.thumbnail && <img className="live-preview-thumb" src={record.thumbnail} alt="" />}
+        <pre className="live-preview-text">{record.transcription}</pre>
+      </div>
+    </section>
+  );
+}
+
+export function ProcessingView() {
+  const stats = useAppState((state) => state.processingStats);
+  const cancelling = useAppState((state) => state.cancelProcessing);
+  const files = useAppState((state) => state.files);
+  const results = useAppState((state) => state.results) as ResultRecord[];
+  const percent = percentComplete(stats?.completed ?? 0, stats?.total ?? 0);
+  const status = processingStatusLine(cancelling, files);
+  const latest = results.length > 0 ? results[results.length - 1] : null;
+  return (
+    <section className="run-screen processing-view" aria-label="Processing">
+      <div className="run-card progress-card">
+        <div className="progress-head">
+          <span className="progress-label">Progress</span>
+          <span className="progress-percent">{percent}%</span>
+        </div>
+        <div className="progress-track" role="progressbar" aria-valuenow={percent} aria-valuemin={0} aria-valuemax={100}>
+          <div className="progress-fill" style={{ width: `${percent}%` }} />
+        </div>
+        <dl className="progress-counters">
+          {processingCounters(stats).map((counter) => (
+            <div key={counter.label} className={`counter is-${counter.label.toLowerCase()}`}>
+              <dd>{counter.value}</dd>
+              <dt>{counter.label}</dt>
+            </div>
+          ))}
+        </dl>
+        {status && <p className={`progress-status${cancelling ? " is-cancelling" : ""}`}>{status}</p>}
+        <div className="progress-actions">
+          <button type="button" className="danger-button" disabled={cancelling} onClick={() => void cancelRun()}>
+            {cancelling ? "Cancelling..." : "Cancel Processing"}
+          </button>
+        </div>
+      </div>
+      {latest && <LivePreview record={latest} />}
+      <ActivityLog />
+    </section>
+  );
+}
