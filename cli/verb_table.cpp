@@ -16,6 +16,8 @@ Verb cleanupTextVerb();
 Verb keyVerb();
 Verb settingsVerb();
 Verb ocrVerb();
+Verb modelsVerb();
+Verb estimateVerb();
 Verb exportVerb();
 
 const std::vector<Verb>& verbTable() {
@@ -40,6 +42,8 @@ const std::vector<Verb>& verbTable() {
       keyVerb(),
       settingsVerb(),
       ocrVerb(),
+      modelsVerb(),
+      estimateVerb(),
       exportVerb(),
   };
   return verbs;

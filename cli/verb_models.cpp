@@ -1,0 +1,136 @@
+// quillmark-cli models: the models the pickers offer, with value, score and prices, and
+// `models refresh`, one check of the maintained list on the configuration endpoint.
+
+#include "cli/output.hpp"
+#include "cli/provider_choice.hpp"
+#include "cli/verb.hpp"
+#include "core/engine/picker_models.hpp"
+#include "core/engine/remote_models.hpp"
+#include "core/platform/app_database.hpp"
+#include "core/platform/http_client.hpp"
+#include "core/state/providers.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace quillmark::cli {
+namespace {
+
+using engine::PickerModel;
+
+// Two decimals, or "-" as the pickers show a missing figure.
+std::string figure(const std::optional<double>& value) {
+  if (!value) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", *value);
+  return text;
+}
+
+std::string price(double perMillion) { return perMillion == 0 ? "Free" : "$" + figure(perMillion); }
+
+std::string perPage(const std::optional<double>& cost) {
+  if (!cost) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "$%.6f", *cost);
+  return text;
+}
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+void printTable(const std::vector<PickerModel>& models) {
+  std::size_t nameWidth = 5;
+  for (const PickerModel& model : models) nameWidth = std::max(nameWidth, model.entry.name.size());
+  const auto row = [&](std::string provider, std::string name, std::string value, std::string score,
+                       std::string in, std::string out, std::string page) {
+    printLine(padded(std::move(provider), 11) + padded(std::move(name), nameWidth + 2) + padded(std::move(value), 7) +
+              padded(std::move(score), 7) + padded(std::move(in), 10) + padded(std::move(out), 10) + page);
+  };
+  row("PROVIDER", "MODEL", "VALUE", "SCORE", "IN $/1M", "OUT $/1M", "$/PAGE");
+  for (const PickerModel& model : models) {
+    const auto& entry = model.entry;
+    row(entry.provider, entry.name, figure(model.value), figure(entry.score), price(entry.inputCost),
+        price(entry.outputCost), perPage(entry.costPerImage));
+  }
+}
+
+// The offered models of one provider, or of all in the provider list's order, each provider's
+// by value.
+std::vector<PickerModel> listedModels(const std::optional<std::string>& provider) {
+  const auto all = engine::pickerModels(engine::activeModels(platform::AppDatabase::shared()),
+                                        std::chrono::system_clock::now());
+  std::vector<PickerModel> listed;
+  for (const std::string& id : state::providerIds()) {
+    if (provider && id != *provider) continue;
+    auto offered = engine::modelsForProvider(all, id);
+    engine::sortByValue(offered);
+    listed.insert(listed.end(), offered.begin(), offered.end());
+  }
+  return listed;
+}
+
+int listModels(std::vector<std::string> rest, bool json) {
+  const auto provider = takeOption(rest, "--provider");
+  if (!rest.empty()) throw UsageError{"unexpected argument '" + rest.front() + "'"};
+  if (provider && !state::isProviderId(*provider)) {
+    throw UsageError{"unknown provider '" + *provider + "' (openrouter, google, openai, anthropic, local)"};
+  }
+  const auto models = listedModels(provider);
+  if (!json) {
+    printTable(models);
+    return kExitSuccess;
+  }
+  for (const PickerModel& model : models) printJsonLine(engine::pickerModelToJson(model));
+  return kExitSuccess;
+}
+
+int refreshModels(const std::vector<std::string>& rest, bool json) {
+  const bool forced = std::find(rest.begin(), rest.end(), "--force") != rest.end();
+  for (const std::string& argument : rest) {
+    if (argument != "refresh" && argument != "--force") throw UsageError{"unexpected argument '" + argument + "'"};
+  }
+  platform::CurlHttpClient http;
+  const auto result = engine::refreshRemoteModels(
+      forced, {platform::AppDatabase::shared(), http, std::chrono::system_clock::now(), std::stop_token()});
+  if (json) printJsonLine(engine::modelsRefreshResultToJson(result));
+  if (!result.success) {
+    printError(result.error.empty() ? "Update failed" : result.error);
+    return kExitFailed;
+  }
+  if (json) return kExitSuccess;
+  if (!result.version) {
+    printLine("Checked less than 30 minutes ago; run 'models refresh --force' to check now");
+  } else if (result.updated) {
+    printLine("Updated to v" + engine::modelsVersionText(*result.version));
+  } else {
+    printLine("Already up to date (v" + engine::modelsVersionText(*result.version) + ")");
+  }
+  return kExitSuccess;
+}
+
+int runModels(const VerbArguments& arguments) {
+  const auto& rest = arguments.rest;
+  if (!rest.empty() && rest.front() == "refresh") return refreshModels(rest, arguments.common.json);
+  return listModels(rest, arguments.common.json);
+}
+
+}  // namespace
+
+Verb modelsVerb() {
+  return {.name = "models",
+          .synopsis = "[--provider ID] [--json] | refresh [--force] [--json]",
+          .summary = "List the models with value, score and prices, or check for a newer list",
+          .help = "Lists the models the pickers offer (retired names left out), each provider's\n"
+                  "ordered by value: score and cost per page weighed 0.7 to 0.3, from 0 to 10.\n"
+                  "Prices are dollars per million input and output tokens and per page. The list\n"
+                  "is the one fetched from the configuration endpoint when one is stored, else\n"
+                  "the built-in one. --json prints each model's catalogue entry with its value.\n\n"
+                  "refresh asks the configuration endpoint for a newer list, unless the last\n"
+                  "check was less than 30 minutes ago; --force asks regardless.\n\n"
+                  "Exit status: 0 success, 1 failed (the endpoint's error is printed), 2 usage error.",
+          .run = runModels};
+}
+
+}  // namespace quillmark::cli
