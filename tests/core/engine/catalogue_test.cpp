@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"not_an_object", R"(["m"])", false}),
     [](const auto& info) { return info.param.label; });
 
-TEST(EntryReading, ListDropsBadEntriesAndWritesThePartFieldNames) {
+TEST(EntryReading, ListDropsBadEntriesAndWritesTheCatalogueFieldNames) {
   const Json list = Json::parse(std::string("[{") + kBase + R"(,"cost_per_image":0.5,"open_source":true}, 7, {"name":"x"}])");
   const auto entries = catalogueEntriesFromJson(list);
   ASSERT_EQ(entries.size(), 1u);
