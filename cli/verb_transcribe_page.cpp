@@ -1,41 +1,142 @@
-// quillmark-cli transcribe-page: one page image through the chosen provider. The text goes to
-// stdout, cost and finish reason to stderr; --json prints the whole result record instead.
+// quillmark-cli transcribe-page: one page image through the page driver, as a run sends it
+// (retries, waits, the fallback model, line positions). The text goes to stdout, cost, notes
+// and warnings to stderr; --json prints the whole result record instead.
 
+#include "cli/interrupt.hpp"
 #include "cli/output.hpp"
 #include "cli/provider_choice.hpp"
 #include "cli/verb.hpp"
-#include "core/engine/provider_client.hpp"
+#include "core/engine/line_record.hpp"
+#include "core/engine/reply_text.hpp"
+#include "core/engine/transcribe_page.hpp"
+#include "core/images/page_encoding.hpp"
+#include "core/platform/app_database.hpp"
+#include "core/state/settings_defaults.hpp"
+#include "core/state/settings_store.hpp"
 #include "core/util/error.hpp"
 
+#include <filesystem>
 
 namespace quillmark::cli {
 namespace {
 
-nlohmann::ordered_json resultRecord(const engine::TranscriptionResult& result) {
-  nlohmann::ordered_json record = {{"text", result.text}, {"model", result.model}};
+using Json = nlohmann::ordered_json;
+
+struct PageOptions {
+  bool fallback = false;
+  bool linePositions = false;
+  int retries = 3;
+};
+
+bool takeFlag(std::vector<std::string>& arguments, const std::string& flag) {
+  const auto found = std::find(arguments.begin(), arguments.end(), flag);
+  if (found == arguments.end()) return false;
+  arguments.erase(found);
+  return true;
+}
+
+int retriesOption(std::vector<std::string>& arguments) {
+  const auto value = takeOption(arguments, "--retries");
+  if (!value) return 3;
+  if (value->empty() || value->size() > 2 || !std::all_of(value->begin(), value->end(), ::isdigit)) {
+    throw UsageError{"--retries takes a number from 0 to 99"};
+  }
+  return std::stoi(*value);
+}
+
+// The provider's fallback model as saved in Settings (or its default).
+engine::ModelSettings savedFallbackModel(const std::string& provider) {
+  const Json settings = state::SettingsStore(platform::AppDatabase::shared()).settings();
+  const auto providers = settings.find("providers");
+  const Json record = providers != settings.end() && providers->contains(provider)
+                          ? (*providers)[provider]
+                          : state::defaultProviderSettings(provider);
+  return engine::modelSettingsFromJson(record.value("fallbackModel", Json::object()));
+}
+
+Json resultRecord(const engine::DriverResult& result, const std::optional<Json>& positions) {
+  Json record = {{"text", result.text}, {"model", result.model}};
   if (result.lines) record["lines"] = *result.lines;
   if (result.cost) record["cost"] = *result.cost;
   if (result.finishReason) record["finishReason"] = *result.finishReason;
+  if (result.linesMissing) record["linesMissing"] = *result.linesMissing;
+  if (result.stoppedEarly) record["stoppedEarly"] = *result.stoppedEarly;
+  record["usedFallback"] = result.usedFallback;
+  if (positions) record["positions"] = *positions;
   return record;
 }
 
+std::optional<Json> lineRecordFor(const std::string& path, const std::string& image,
+                                  const engine::DriverResult& result) {
+  engine::PageRecognition recognition(&platform::systemTextRecognizer());
+  images::PageTask task;
+  task.id = path;
+  task.fileName = std::filesystem::path(path).filename().string();
+  task.path = path;
+  return engine::buildLineRecord({.task = task,
+                                  .text = result.text,
+                                  .modelLines = result.lines,
+                                  .sentImageBase64 = images::fitForUpload(image),
+                                  .positionsWanted = true,
+                                  .recognition = &recognition,
+                                  .warn = [](const std::string& text) { printError(text); }});
+}
+
+void printNotes(const engine::DriverResult& result, const std::optional<Json>& positions) {
+  printError("cost " + dollars(result.cost) + ", finish reason " + result.finishReason.value_or("none") +
+             (result.usedFallback ? ", from the fallback model " + result.model : ""));
+  if (result.linesMissing) printError("No line positions: " + *result.linesMissing);
+  if (positions) {
+    std::size_t boxed = 0;
+    for (const auto& line : (*positions)["lines"]) boxed += line.contains("box");
+    printError("line positions for " + std::to_string(boxed) + " of " + std::to_string((*positions)["lines"].size()) +
+               " lines (" + (*positions)["source"].get<std::string>() + "); --json prints them");
+  }
+  if (result.stoppedEarly) {
+    const auto kind = *result.stoppedEarly == "loop"    ? engine::StopKind::Loop
+                      : *result.stoppedEarly == "limit" ? engine::StopKind::Limit
+                                                        : engine::StopKind::Recited;
+    printError("Stopped early. " + std::string(engine::stopNotice(kind)));
+  }
+}
+
 int runTranscribePage(const VerbArguments& arguments) {
+  const InterruptStop interrupt;
   std::vector<std::string> rest = arguments.rest;
+  PageOptions options{.fallback = takeFlag(rest, "--fallback"),
+                      .linePositions = takeFlag(rest, "--line-positions"),
+                      .retries = retriesOption(rest)};
   ProviderChoice choice = chooseProvider(rest);
   if (const auto promptFile = takeOption(rest, "--prompt-file")) choice.model.prompt = readFileBytes(*promptFile);
   if (rest.size() != 1 || rest[0].starts_with("--")) {
     throw UsageError{rest.empty() ? "transcribe-page needs an image" : "unexpected argument '" + rest.back() + "'"};
   }
   const std::string image = pageImageBase64(rest[0]);
-  const auto client = engine::createProviderClient(choice.provider, choice.apiKey, choice.baseUrl);
-  const engine::TranscriptionResult result =
-      client->transcribe({.imageBase64 = image, .config = choice.model, .stop = {}, .lineBoxes = nullptr});
+  engine::PageTranscription page;
+  page.providerId = choice.provider;
+  page.settings = {.apiKey = choice.apiKey,
+                   .baseUrl = choice.baseUrl,
+                   .primaryModel = choice.model,
+                   .fallbackModel = options.fallback ? savedFallbackModel(choice.provider) : engine::ModelSettings{},
+                   .fallbackEnabled = options.fallback};
+  page.imageBase64 = image;
+  page.retries = options.retries;
+  page.stop = interrupt.token();
+  page.linePositions = options.linePositions;
+  page.warn = [](const std::string& text) { printError(text); };
+  engine::DriverResult result;
+  try {
+    result = engine::transcribePage(page);
+  } catch (const util::CancelledError&) {
+    return kExitCancelled;
+  }
+  const std::optional<Json> positions = options.linePositions ? lineRecordFor(rest[0], image, result) : std::nullopt;
   if (arguments.common.json) {
-    printJsonLine(resultRecord(result));
+    printJsonLine(resultRecord(result, positions));
     return kExitSuccess;
   }
   printLine(result.text);
-  printError("cost " + dollars(result.cost) + ", finish reason " + result.finishReason.value_or("none"));
+  printNotes(result, positions);
   return kExitSuccess;
 }
 
@@ -43,17 +144,26 @@ int runTranscribePage(const VerbArguments& arguments) {
 
 Verb transcribePageVerb() {
   return {.name = "transcribe-page",
-          .synopsis = "IMAGE [--provider ID] [--model M] [--base-url URL] [--prompt-file F] [--json]",
+          .synopsis = "IMAGE [--provider ID] [--model M] [--base-url URL] [--prompt-file F] [--fallback] "
+                      "[--line-positions] [--retries N] [--json]",
           .summary = "Transcribe one page image with an AI provider",
           .help = "Sends IMAGE (JPEG or PNG, sent as JPEG) with the prompt to the provider's\n"
-                  "model and prints the transcription. Cost and finish reason go to stderr;\n"
-                  "--json prints the whole result record instead.\n\n"
+                  "model and prints the transcription, as a run would: a refused, empty or failed\n"
+                  "reply is retried after 1, 2 and 3 seconds, a rate limit is waited out, and a\n"
+                  "reply that stopped early is cut at its loop or retried with numbered lines.\n"
+                  "Cost, finish reason and notes go to stderr; --json prints the whole result\n"
+                  "record instead.\n\n"
                   "  --provider ID     openrouter, google, openai, anthropic or local; default: Settings\n"
                   "  --model M         the model; default: the provider's primary model in Settings\n"
                   "  --base-url URL    the local server's address; default: Settings\n"
-                  "  --prompt-file F   the prompt; default: the primary model's prompt in Settings\n\n"
+                  "  --prompt-file F   the prompt; default: the primary model's prompt in Settings\n"
+                  "  --fallback        when every attempt fails, try the fallback model in Settings\n"
+                  "  --line-positions  ask for the position of every line (models that can give\n"
+                  "                    them) and place the lines on the computer's text recognition;\n"
+                  "                    --json prints the line-box record as \"positions\"\n"
+                  "  --retries N       retries per model (default 3)\n\n"
                   "The key comes from QUILLMARK_API_KEY when set, else from the credential store.\n\n"
-                  "Exit status: 0 success, 1 the request failed, 2 usage error.",
+                  "Exit status: 0 success, 1 the request failed, 2 usage error, 130 cancelled.",
           .run = runTranscribePage};
 }
 

@@ -65,7 +65,7 @@ TEST_F(ProviderVerbs, TranscribePageJsonAndAPromptFile) {
                                   "--prompt-file", write("prompt.txt", "Read this."), "--json"},
                                  environment());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.out, R"({"text":"Text","model":"claude-sonnet-5.5","finishReason":"max_tokens"})"
+  EXPECT_EQ(result.out, R"({"text":"Text","model":"claude-sonnet-5.5","finishReason":"max_tokens","stoppedEarly":"limit","usedFallback":false})"
                         "\n");
   EXPECT_EQ(fake.requests().at(0).json()["messages"][0]["content"][0]["text"], "Read this.");
 }
