@@ -16,6 +16,8 @@ Verb cleanupTextVerb();
 Verb keyVerb();
 Verb settingsVerb();
 Verb ocrVerb();
+Verb transcribeVerb();
+Verb resumeVerb();
 Verb modelsVerb();
 Verb estimateVerb();
 Verb exportVerb();
@@ -42,6 +44,8 @@ const std::vector<Verb>& verbTable() {
       keyVerb(),
       settingsVerb(),
       ocrVerb(),
+      transcribeVerb(),
+      resumeVerb(),
       modelsVerb(),
       estimateVerb(),
       exportVerb(),

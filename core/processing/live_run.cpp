@@ -52,6 +52,7 @@ std::optional<storage::BatchManifest> createRunBatch(RunSession& session, const 
       storage::BatchManifest manifest = storage::createBatch(
           *request.workingFolder, newBatchOf(request),
           [&](const storage::NewBatchFile& file) { return countPdfPages(file, request); });
+      session.countManifestWrites(1);
       RunUpdate update;
       update.fields["currentBatch"] = manifest;
       update.clearResults = true;

@@ -107,7 +107,10 @@ std::optional<storage::BatchManifest> finalizeRun(RunSession& session, const std
                                                   const std::string& batchId, std::optional<double> totalCost,
                                                   const std::string& failurePrefix) {
   try {
-    if (auto finalized = storage::finalizeBatch(workingFolder, batchId, totalCost)) return finalized;
+    if (auto finalized = storage::finalizeBatch(workingFolder, batchId, totalCost)) {
+      session.countManifestWrites(1);
+      return finalized;
+    }
     session.log(error(failurePrefix + "Batch " + batchId + " not found"));
   } catch (const std::exception& failure) {
     session.log(error(failurePrefix + failure.what()));

@@ -113,6 +113,7 @@ void RunParts::finish() {
   finished_ = true;
   batcher_.dispose();
   saver_.flush();
+  session_.countManifestWrites(saver_.writeCount());
 }
 
 }  // namespace quillmark::processing

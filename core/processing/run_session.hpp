@@ -44,6 +44,8 @@ public:
   // Blocks until the run thread has ended.
   void wait();
   bool runAlive() const;
+  // Times the runs of this session wrote their batch's manifest (creation, saves, finalize).
+  int manifestWrites() const { return manifestWrites_.load(); }
 
   // The store fields: isProcessing, pauseProcessing, cancelProcessing, activeTask,
   // processingStats, currentBatch, testRunCalibration.
@@ -69,6 +71,7 @@ public:
   // `grow`, adds it to them instead.
   void raiseTotal(int total);
   void growTotal(int extra);
+  void countManifestWrites(int writes) { manifestWrites_ += writes; }
 
 private:
   bool launch(std::function<void()> body);
@@ -83,6 +86,7 @@ private:
   std::stop_source runStop_;      // guarded by mutex_
   bool alive_ = false;            // guarded by mutex_
   std::atomic<int> resumeGeneration_{0};
+  std::atomic<int> manifestWrites_{0};
   std::mutex threadMutex_;
   std::thread thread_;  // guarded by threadMutex_
 };

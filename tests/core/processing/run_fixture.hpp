@@ -7,10 +7,8 @@
 #include "core/processing/run_request.hpp"
 #include "core/processing/run_session.hpp"
 #include "core/util/json_file.hpp"
+#include "tests/support/sample_documents.hpp"
 #include "tests/support/temp_folder.hpp"
-
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,6 +19,9 @@
 
 namespace quillmark::processing::test {
 
+using testing::writeJpeg;
+using testing::writePdf;
+
 // $1 per million input tokens, $10 per million output tokens: 1000 + 100 tokens cost $0.002.
 class FixedPrices final : public engine::PriceLookup {
 public:
@@ -28,43 +29,6 @@ public:
     return engine::ModelPrice{1, 10};
   }
 };
-
-inline void writeJpeg(const std::filesystem::path& path, int width = 300, int height = 400) {
-  cv::Mat page(height, width, CV_8UC3, cv::Scalar(235, 235, 235));
-  cv::rectangle(page, {20, 20}, {width - 20, 60}, cv::Scalar(20, 20, 20), cv::FILLED);
-  cv::imwrite(path.string(), page);
-}
-
-// A PDF of `pages` small pages, each with one black bar.
-inline void writePdf(const std::filesystem::path& path, int pages) {
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
-  std::string kids;
-  for (int page = 0; page < pages; ++page) {
-    const int pageObject = 3 + 2 * page;
-    kids += std::to_string(pageObject) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 180] /Contents " +
-                      std::to_string(pageObject + 1) + " 0 R >>");
-    const std::string content = "0 g 20 " + std::to_string(20 + page % 100) + " 100 20 re f";
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-  }
-  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::size_t offset : offsets) {
-    char line[21];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  std::ofstream(path, std::ios::binary) << pdf;
-}
 
 inline images::QueueFile queued(const std::string& id, const std::filesystem::path& path) {
   images::QueueFile file;
