@@ -128,13 +128,13 @@ void expectBox(const std::optional<Box>& actual, const Box& expected) {
 TEST(PlaceLines, MisreadLinesFindTheirRowsAndShortLinesStayUnplaced) {
   const auto words = rows({"Dear Sir, I am", "directed by the Board", "of Trade", "to say"});
   const auto placements =
-      placeLinesOnWords({"Dear Sir, I am", "dlrectcd by the Board", "of", "tu sax"}, words);
+      placeLinesOnWords({"Dear Sir, I am", "dlrectcd by the Board", "of T.", "tu sax"}, words);
   ASSERT_EQ(placements.size(), 4u);
   expectBox(placements[0].box, {0.1, 0.1, 0.1 + 0.02 * 14, 0.14});
   EXPECT_DOUBLE_EQ(*placements[0].score, 1);
   expectBox(placements[1].box, {0.1, 0.2, 0.1 + 0.02 * 21, 0.24});
   EXPECT_NEAR(*placements[1].score, 1 - 2.0 / 18, 1e-9);
-  EXPECT_FALSE(placements[2].box);  // "of": too short to place
+  EXPECT_FALSE(placements[2].box);  // "oft": three characters are too few to place, though they match
   EXPECT_FALSE(placements[3].box);  // 0.6 alike: enough for a long line, not for a short one
   EXPECT_EQ(placements[3].of, 3u);
 }

@@ -127,6 +127,18 @@ const std::vector<DriverCase> kDriverCases = {
      .requests = 1,
      .lines = R"([{"text":"Dear Sir","box":[0.2,0.1,0.4,0.3]}])",
      .requestsWithPositions = 1},
+    {.name = "LoopingLinesAreAcceptedAndCutWithTheirBoxes",
+     .script = {chatCompletionReply(
+         R"({"lines":[{"box_2d":[0,0,100,500],"text":"Dear Sir"},{"box_2d":[100,0,200,1000],"text":")" +
+             kLoopText.substr(23) + R"("}]})",
+         "length")},
+     .model = kGridModel,
+     .linePositions = true,
+     .text = "Dear Sir\nand so on",
+     .requests = 1,
+     .stoppedEarly = "loop",
+     .lines = R"([{"text":"Dear Sir","box":[0.0,0.0,0.5,0.1]},{"text":"and so on","box":[0.0,0.1,1.0,0.2]}])",
+     .requestsWithPositions = 1},
     {.name = "PixelLinesCutAtLimitThenPlainCutToo",
      .script = {chatCompletionReply(R"({"lines":[{"box":[1,1,20,10],"text":"Dear"}]})", "length"),
                 chatCompletionReply("Dear Sir", "length")},
