@@ -14,6 +14,7 @@ const CommandTable& CommandTable::standard() {
     addSettingsCommands(built);
     addStorageCommands(built);
     addOcrCommands(built);
+    addExportCommands(built);
     return built;
   }();
   return table;

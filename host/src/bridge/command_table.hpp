@@ -52,5 +52,6 @@ void addCredentialCommands(CommandTable& table);
 void addSettingsCommands(CommandTable& table);
 void addStorageCommands(CommandTable& table);
 void addOcrCommands(CommandTable& table);
+void addExportCommands(CommandTable& table);
 
 }  // namespace quillmark::host

@@ -56,6 +56,9 @@ export interface HostCommands {
   image_smart_adjust: { args: { path: string }; reply: { edits: ImageEdits; confidence: number; details: unknown } };
   image_smart_adjust_all: { args: { path: string }; reply: ImageEdits };
 
+  // A saved batch exported in one format and handed over as a download ("qm:saved" follows).
+  export_batch: { args: { batchId: string; format: ExportFormatId; versions?: boolean }; reply: ExportReply };
+
   // Only when the app runs under end-to-end tests (QUILLMARK_TEST_HOOKS=1).
   test_describe_windows: { args: Nothing; reply: unknown[] };
   test_drop_paths: { args: { paths: string[] }; reply: null };
@@ -109,6 +112,15 @@ export interface StorageUsage {
 export interface IntakeReply {
   files: QueueFile[];
   skipped: string[];
+}
+
+export type ExportFormatId = "pdf-with-images" | "txt-zip" | "csv" | "pdf" | "txt" | "page-xml";
+
+/** `saved` is null when PAGE XML left every page out; `message` says which pages were left out. */
+export interface ExportReply {
+  saved: { name: string; path: string } | null;
+  leftOut: string[];
+  message: string | null;
 }
 
 export type CommandName = keyof HostCommands;
