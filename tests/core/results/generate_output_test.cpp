@@ -32,7 +32,10 @@ protected:
     const auto manifest = storage::createBatch(folder_.path(), batch);
     batchId_ = manifest.id;
     const fs::path batchFolder = storage::batchFolder(folder_.path(), batchId_);
-    writePage(batchFolder, "img1", imagePage("scan.jpg", "first"));
+    auto placed = imagePage("scan.jpg", "first");
+    placed.positions = storage::Json{{"source", "gemini"},
+                                     {"lines", {{{"text", "first"}, {"box", {0.1, 0.1, 0.5, 0.2}}}}}};
+    writePage(batchFolder, "img1", placed);
     writePage(batchFolder, "img2", imagePage("SCAN.jpg", "second"));
     writePage(batchFolder, "doc-page-1", pdfPage("book.pdf", 1, "page one"));
     writePage(batchFolder, "doc-page-2", pdfPage("book.pdf", 2, "page two"));
@@ -103,6 +106,11 @@ TEST_F(SavedBatch, PageXmlZipValidatesWithSizesFromTheSourceFiles) {
             {"--noout", "--schema", QUILLMARK_FIXTURES_DIR "/results/pagecontent-2019-07-15.xsd", xml.string()});
   }
   EXPECT_NE(entries[2].content.find("<TextEquiv index=\"1\" comments=\"model: model-b\">"), std::string::npos);
+  // The model's box, mapped onto the 400 x 300 source image.
+  EXPECT_NE(entries[2].content.find("<TextLine id=\"r1l1\" custom=\"quillmark {source:gemini; estimated:true;}\">\n"
+                                    "        <Coords points=\"40,30 200,30 200,60 40,60\"/>"),
+            std::string::npos)
+      << entries[2].content;
 }
 
 TEST_F(SavedBatch, PageXmlWithoutAnySourceImageWritesNothing) {
