@@ -4,6 +4,8 @@
 
 namespace quillmark::host {
 
+void addRunCommands(CommandTable& table);  // run_commands.cpp
+
 const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
     CommandTable built;
@@ -14,6 +16,7 @@ const CommandTable& CommandTable::standard() {
     addSettingsCommands(built);
     addStorageCommands(built);
     addOcrCommands(built);
+    addRunCommands(built);
     addExportCommands(built);
     return built;
   }();

@@ -7,6 +7,7 @@ import { ApiKeyCache, apiKeyAccount } from "../state/apiKeys";
 import { browserStorageBackend, installExtensionStorage, type StorageBackend } from "../state/extensionStorage";
 import { startAppStore } from "../state/startup";
 import type { AppStore } from "../state/store";
+import { installRunEvents } from "../processing/runEvents";
 import { PROVIDER_IDS } from "../state/types";
 import { type Bridge, connectBridge } from "./bridge";
 import { installKeyboardForwarding } from "./keyboard";
@@ -57,6 +58,7 @@ export async function bootstrap(loadScreens: () => void): Promise<void> {
     try {
       const store = await startAppStore(bridge, keys, extension);
       startThemeSync(store);
+      installRunEvents((name, handler) => bridge.onHostEvent(name, handler), store);
       // End-to-end tests drive the store as the screens do; the host marks such runs.
       if (window.__qmTestHooks) window.__qmStore = store;
     } catch (error) {

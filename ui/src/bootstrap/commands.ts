@@ -59,6 +59,15 @@ export interface HostCommands {
   // A saved batch exported in one format and handed over as a download ("qm:saved" follows).
   export_batch: { args: { batchId: string; format: ExportFormatId; versions?: boolean }; reply: ExportReply };
 
+  // This window's transcription run; its progress arrives as the host event "qm:run".
+  run_start: { args: RunStartArgs; reply: { started: boolean } };
+  run_pause: { args: Nothing; reply: null };
+  run_resume: { args: Nothing; reply: null };
+  run_cancel: { args: Nothing; reply: null };
+  run_resume_batch: { args: { batchId: string; sourceFolder?: string }; reply: boolean };
+  run_state: { args: Nothing; reply: Record<string, unknown> };
+  run_lock_held: { args: { batchId: string }; reply: boolean };
+
   // Only when the app runs under end-to-end tests (QUILLMARK_TEST_HOOKS=1).
   test_describe_windows: { args: Nothing; reply: unknown[] };
   test_drop_paths: { args: { paths: string[] }; reply: null };
@@ -121,6 +130,18 @@ export interface ExportReply {
   saved: { name: string; path: string } | null;
   leftOut: string[];
   message: string | null;
+}
+
+/** A run of the queue: files as paths (with the queue's ids and edits); unset fields come from Settings. */
+export interface RunStartArgs {
+  files: { id?: string; path: string; edits?: ImageEdits }[];
+  provider?: string;
+  models?: string[];
+  workers?: number;
+  name?: string;
+  pageLimit?: number;
+  linePositions?: boolean;
+  sourceFolder?: string;
 }
 
 export type CommandName = keyof HostCommands;

@@ -1,0 +1,119 @@
+// A run started through the bridge: it belongs to the calling window, whose events carry its
+// progress, and the batch lock can be asked about.
+
+#include "core/platform/app_database.hpp"
+#include "core/state/settings_store.hpp"
+#include "core/storage/handle_store.hpp"
+#include "core/storage/working_folder.hpp"
+#include "host/src/bridge/command_table.hpp"
+#include "host/src/bridge/host_services.hpp"
+#include "tests/support/sample_documents.hpp"
+#include "tests/support/steady_provider.hpp"
+#include "tests/support/temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+namespace quillmark::host {
+namespace {
+
+using Json = nlohmann::json;
+
+class EventServices : public HostServices {
+public:
+  struct Event {
+    std::optional<std::string> window;
+    std::string name;
+    Json payload;
+  };
+  std::vector<Event> events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  void emitEvent(const std::optional<std::string>& window, const std::string& name, const Json& payload) override {
+    std::lock_guard lock(mutex_);
+    events_.push_back({window, name, payload});
+  }
+  void emitEventToOthers(const std::string&, const std::string&, const Json&) override {}
+  std::optional<std::string> pickFolder(const std::string&, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  void performMenuAction(const std::string&) override {}
+  void rememberTheme(const std::string&) override {}
+  void setWindowTheme(const std::string&, const std::string&) override {}
+  void openExternal(const std::string&) override {}
+  Json describeWindows() override { return Json::array(); }
+
+private:
+  std::mutex mutex_;
+  std::vector<Event> events_;
+};
+
+class RunCommands : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::filesystem::create_directories(home / "work");
+    storage::HandleStore handles(platform::AppDatabase::shared());
+    storage::selectWorkingFolder(handles, home / "work");
+    // The local provider needs no key from the credential store.
+    state::SettingsStore store(platform::AppDatabase::shared());
+    auto settings = store.settings();
+    settings["providers"]["local"]["baseUrl"] = provider.baseUrl();
+    store.saveSettings(settings);
+  }
+
+  CommandReply run(const std::string& command, const Json& args) {
+    CommandContext context{"win-2", &services};
+    return CommandTable::standard().run(command, args.dump(), context);
+  }
+
+  testing::TempFolder home;
+  testing::ScopedEnvironment homeVariable{"HOME", home.path().string()};
+  testing::ScopedEnvironment dataHome{"XDG_DATA_HOME", (home / ".local/share").string()};
+  testing::SteadyProviderServer provider;
+  EventServices services;
+};
+
+TEST_F(RunCommands, ARunReportsToItsOwnWindowUntilItEnds) {
+  testing::writeJpeg(home / "page.jpg");
+  const CommandReply started =
+      run("run_start", {{"files", {{{"id", "queue-1"}, {"path", (home / "page.jpg").string()}}}},
+                        {"provider", "local"}});
+  ASSERT_TRUE(started.ok) << started.payload;
+  EXPECT_EQ(Json::parse(started.payload), (Json{{"started", true}}));
+
+  Json fields = Json::object();
+  std::vector<std::string> logs;
+  bool queueCompleted = false;
+  for (int wait = 0; wait < 1000; ++wait) {
+    fields = Json::object();
+    logs.clear();
+    for (const auto& event : services.events()) {
+      EXPECT_EQ(event.window, "win-2");
+      EXPECT_EQ(event.name, "qm:run");
+      fields.update(event.payload["fields"]);
+      for (const auto& entry : event.payload["logs"]) logs.push_back(entry["message"]);
+      for (const auto& change : event.payload["queue"]) {
+        queueCompleted = queueCompleted || (change["id"] == "queue-1" && change.value("status", "") == "completed");
+      }
+    }
+    if (fields.value("isProcessing", true) == false && fields.contains("activeTask") && fields["activeTask"].is_null()) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(queueCompleted);
+  EXPECT_NE(std::find(logs.begin(), logs.end(), "Completed processing 1 items (0 failed)"), logs.end());
+  const std::string batchId = fields["currentBatch"]["id"];
+  EXPECT_EQ(fields["currentBatch"]["status"], "completed");
+  EXPECT_TRUE(std::filesystem::exists(home / "work" / "batches" / batchId / "transcriptions" / "queue-1.json"));
+  const CommandReply held = run("run_lock_held", {{"batchId", batchId}});
+  EXPECT_EQ(held.payload, "false");
+  const CommandReply state = run("run_state", Json::object());
+  EXPECT_EQ(Json::parse(state.payload)["isProcessing"], false);
+}
+
+}  // namespace
+}  // namespace quillmark::host
