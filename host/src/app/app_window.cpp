@@ -2,6 +2,7 @@
 
 #include "host/src/app/app_page.hpp"
 #include "host/src/app/app_scheme.hpp"
+#include "host/src/app/drop_forwarder.hpp"
 #include "host/src/app/menu_bar.hpp"
 #include "host/src/app/page_scripts.hpp"
 
@@ -48,6 +49,9 @@ AppWindow::AppWindow(QString label, HostServices* services, MenuHandler onMenu, 
   page->setWebChannel(channel_);
   view_->setPage(page);
   setCentralWidget(view_);
+  new DropForwarder(view_, [this] { return view_->zoomFactor(); }, [this](const nlohmann::json& payload) {
+    bridge_->sendEvent(QString::fromLatin1(kDropEvent), QString::fromStdString(payload.dump()));
+  });
   // A load resets the page's zoom, so the shared zoom is put back after each one.
   connect(view_, &QWebEngineView::loadFinished, this, [this] { view_->setZoomFactor(zoom_); });
   view_->load(appStartUrl());

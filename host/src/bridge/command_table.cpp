@@ -5,6 +5,7 @@
 namespace quillmark::host {
 
 void addRunCommands(CommandTable& table);  // run_commands.cpp
+void addSourceFolderCommands(CommandTable& table);  // source_folder_commands.cpp
 
 const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
@@ -18,6 +19,8 @@ const CommandTable& CommandTable::standard() {
     addOcrCommands(built);
     addRunCommands(built);
     addExportCommands(built);
+    addSourceFolderCommands(built);
+    addImageCommands(built);
     return built;
   }();
   return table;

@@ -53,5 +53,6 @@ void addSettingsCommands(CommandTable& table);
 void addStorageCommands(CommandTable& table);
 void addOcrCommands(CommandTable& table);
 void addExportCommands(CommandTable& table);
+void addImageCommands(CommandTable& table);
 
 }  // namespace quillmark::host
