@@ -1,6 +1,7 @@
 #include "core/processing/page_work.hpp"
 
 #include "core/images/page_encoding.hpp"
+#include "core/platform/app_paths.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 #include "core/util/uuid.hpp"
@@ -52,7 +53,7 @@ std::optional<nlohmann::ordered_json> recordEdits(const images::PageTask& task) 
 }
 
 KeptImages::KeptImages(const std::filesystem::path& parent) {
-  const std::filesystem::path base = parent.empty() ? std::filesystem::temp_directory_path() : parent;
+  const std::filesystem::path base = parent.empty() ? platform::appPaths().cacheFolder : parent;
   folder_ = base / ("quillmark-run-" + util::randomUuid());
   std::error_code failure;
   std::filesystem::create_directories(folder_, failure);

@@ -64,7 +64,7 @@ std::optional<nlohmann::ordered_json> recordEdits(const images::PageTask& task);
 // removed with this object. Thread-safe.
 class KeptImages {
 public:
-  // `parent` empty: the system's temporary folder. Throws util::Error (Io) when the folder
+  // `parent` empty: the application's cache folder. Throws util::Error (Io) when the folder
   // cannot be made.
   explicit KeptImages(const std::filesystem::path& parent);
   ~KeptImages();

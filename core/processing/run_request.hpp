@@ -31,7 +31,7 @@ struct RunServices {
   std::chrono::milliseconds pauseStep{500};
   std::chrono::milliseconds batcherInterval{500};
   std::chrono::milliseconds saverInterval{3000};
-  // Where pages kept for the versions phase wait; the system's temporary folder when empty.
+  // Where pages kept for the versions phase wait; the application's cache folder when empty.
   std::filesystem::path temporaryFolder;
   // Source folders of batches; none means they are neither remembered nor looked up.
   storage::HandleStore* handles = nullptr;
