@@ -26,7 +26,11 @@ std::string figure(const std::optional<double>& value) {
   return text;
 }
 
-std::string price(double perMillion) { return perMillion == 0 ? "Free" : "$" + figure(perMillion); }
+std::string price(double perMillion) {
+  if (perMillion == 0) return "Free";
+  std::string text = "$";
+  return text.append(figure(perMillion));
+}
 
 std::string perPage(const std::optional<double>& cost) {
   if (!cost) return "-";

@@ -101,11 +101,14 @@ std::string formatEstimateDollars(double dollars, const std::string& locale) {
     std::snprintf(text, sizeof text, "$%.2f", dollars);
     return text;
   }
-  return "$" + groupedWholeNumber(dollars, locale);
+  std::string text = "$";
+  return text.append(groupedWholeNumber(dollars, locale));
 }
 
 std::string estimateBadge(const PriceEstimate& estimate, const std::string& locale) {
-  return estimate.dollars ? "~" + formatEstimateDollars(*estimate.dollars, locale) : kNoPriceDataText;
+  if (!estimate.dollars) return kNoPriceDataText;
+  std::string badge = "~";
+  return badge.append(formatEstimateDollars(*estimate.dollars, locale));
 }
 
 std::string formatCount(long long count, const std::string& locale) {
