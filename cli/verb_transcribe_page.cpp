@@ -15,6 +15,8 @@
 #include "core/state/settings_store.hpp"
 #include "core/util/error.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace quillmark::cli {
@@ -38,7 +40,8 @@ bool takeFlag(std::vector<std::string>& arguments, const std::string& flag) {
 int retriesOption(std::vector<std::string>& arguments) {
   const auto value = takeOption(arguments, "--retries");
   if (!value) return 3;
-  if (value->empty() || value->size() > 2 || !std::all_of(value->begin(), value->end(), ::isdigit)) {
+  const auto isDigit = [](unsigned char c) { return std::isdigit(c) != 0; };
+  if (value->empty() || value->size() > 2 || !std::all_of(value->begin(), value->end(), isDigit)) {
     throw UsageError{"--retries takes a number from 0 to 99"};
   }
   return std::stoi(*value);

@@ -8,6 +8,7 @@
 #include "core/images/page_encoding.hpp"
 #include "core/util/error.hpp"
 
+#include <algorithm>
 #include <exception>
 
 namespace quillmark::engine {
