@@ -102,5 +102,26 @@ TEST(PdfWithImages, ImagePagesAtPixelSizeThenScaledTextPages) {
   EXPECT_NE(text.find("Transcription: photo.jpg"), std::string::npos) << text;
 }
 
+// Pages reach the file in several incremental updates; the result must still be one sound PDF
+// with every page in order.
+TEST(PdfWithImages, ManyPagesWrittenInUpdatesStayInOrder) {
+  quillmark::testing::TempFolder folder;
+  std::vector<storage::TranscriptionRecord> records;
+  for (int i = 1; i <= 40; ++i) {
+    auto record = imagePage("p" + std::to_string(i) + ".jpg", "text of page " + std::to_string(i));
+    record.thumbnail = thumbnailDataUrl(100 + i, 80);
+    records.push_back(record);
+  }
+  const auto path = folder / "out.pdf";
+  generatePdfWithImages(path, records, std::nullopt, {}, nullptr);
+  expectQpdfCheckPasses(path);
+  const auto sizes = pdfPageSizes(path);
+  ASSERT_EQ(sizes.size(), 80u);
+  for (int i = 1; i <= 40; ++i) {
+    EXPECT_EQ(sizes[static_cast<size_t>(2 * i - 2)], std::make_pair(100.0 + i, 80.0)) << i;
+  }
+  EXPECT_NE(pdfText(path, 80, 80).find("text of page 40"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillmark::results
