@@ -9,6 +9,7 @@
 #include "core/storage/layout.hpp"
 #include "core/storage/source_folders.hpp"
 
+#include <iostream>
 #include <utility>
 
 namespace quillmark::processing {
@@ -88,32 +89,52 @@ void announceStart(RunSession& session, const LiveRunRequest& request, const sto
   session.publish(std::move(update));
 }
 
+// Walks the queue, waits for the pages, makes the versions and retries the time-outs; returns
+// the saver's manifest after the final flush, which runs however the phases ended.
+storage::BatchManifest sendPages(RunSession& session, const LiveRunRequest& request, const RunSetup& setup,
+                                 const RunModels& models) {
+  RunParts parts(session, request.services, setup);
+  try {
+    walkQueue(session, request, parts);
+    parts.waitForJobs();
+    parts.runVersionsPhase(models.versions);
+    parts.runRetryPhase();
+  } catch (const std::exception& failure) {
+    session.log(error(std::string("Processing failed: ") + failure.what()));
+  }
+  parts.finish();
+  return parts.saver().getManifest();
+}
+
+std::optional<RunLock> lockNewBatch(const std::string& batchId) {
+  try {
+    return RunLock::tryAcquire(batchId);
+  } catch (const std::exception& failure) {
+    // The run goes on unguarded rather than not at all; only a resume elsewhere could collide.
+    std::cerr << "[Quillmark] no run lock for " << batchId << ": " << failure.what() << std::endl;
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void runLive(RunSession& session, const LiveRunRequest& request) {
   const std::optional<storage::BatchManifest> manifest = createRunBatch(session, request);
   if (!manifest) return;
   // Nobody else knows the batch yet; holding its run lock keeps a resume elsewhere off it.
-  const std::optional<RunLock> lock = RunLock::tryAcquire(manifest->id);
+  const std::optional<RunLock> lock = lockNewBatch(manifest->id);
   rememberSource(session, request, manifest->id);
   announceStart(session, request, *manifest);
   const RunModels models = chooseModels(request.provider);
   session.log(info(models.logLine));
   RunSetup setup{*request.workingFolder, *manifest,  request.provider.id,    models.settings,
                  request.threadCount,    request.linePositions, true, !models.versions.empty()};
-  RunOutcome outcome;
-  {
-    RunParts parts(session, request.services, setup);
-    try {
-      walkQueue(session, request, parts);
-      parts.waitForJobs();
-      parts.runVersionsPhase(models.versions);
-      parts.runRetryPhase();
-    } catch (const std::exception& failure) {
-      session.log(error(std::string("Processing failed: ") + failure.what()));
-    }
-    parts.finish();
-    outcome.manifest = parts.saver().getManifest();
+  RunOutcome outcome{*manifest};
+  try {
+    outcome.manifest = sendPages(session, request, setup, models);
+  } catch (const std::exception& failure) {
+    // The run's machinery could not be set up (a cache folder that cannot be made, ...).
+    session.log(error(std::string("Processing failed: ") + failure.what()));
   }
   endLiveRun(session, request, *manifest, models, outcome);
 }

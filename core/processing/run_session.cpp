@@ -43,9 +43,14 @@ bool RunSession::launch(std::function<void()> body) {
     try {
       body();
     } catch (const std::exception& failure) {
-      // The run code ends every path itself; this is a fault of ours, kept off the window.
+      // The run code ends its own paths; what reaches here could not even start (the lock
+      // file of a resume, ...), and the window must not be left showing a live run.
       std::cerr << "[Quillmark] run ended by an unexpected error: " << failure.what() << std::endl;
-      setFields({{"isProcessing", false}});
+      RunUpdate update;
+      update.fields = {{"isProcessing", false}, {"cancelProcessing", false}};
+      if (field("isProcessing") == true) update.fields["activeTask"] = nullptr;
+      update.logs.push_back(stamped(error(std::string("Processing failed: ") + failure.what())));
+      publish(std::move(update));
     }
     std::lock_guard lock(mutex_);
     alive_ = false;
