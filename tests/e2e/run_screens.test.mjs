@@ -1,0 +1,384 @@
+// A transcription run on the real app against a loopback model server that speaks the
+// chat-completions protocol of the "local" provider and answers only when the test lets it:
+// progress and the task bar, pause and resume, the summary with its exports found in the save
+// folder, cancel after the confirmation, and the window's close held while a run processes.
+
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import http from "node:http";
+import { mkdir, readdir, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { promisify } from "node:util";
+import zlib from "node:zlib";
+import { after, before, test } from "node:test";
+
+import { makeHome, startApp, textOf } from "./harness.mjs";
+
+const run = promisify(execFile);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let home;
+let app;
+let page;
+let provider;
+let saveFolder;
+let letters;
+let folderAnswers;
+
+// --- a model server that answers one page at a time on request ------------------------------
+
+function startProvider() {
+  const waiting = [];
+  let served = 0;
+  let openGate = false;
+  const answer = (response) => {
+    served += 1;
+    const body = {
+      id: `chatcmpl-${served}`,
+      object: "chat.completion",
+      model: "scribe-1",
+      choices: [{ index: 0, message: { role: "assistant", content: `Dear Sir,\nletter ${served} reads well.\nYours faithfully` }, finish_reason: "stop" }],
+      usage: { prompt_tokens: 900, completion_tokens: 20, total_tokens: 920 },
+    };
+    response.writeHead(200, { "content-type": "application/json" });
+    response.end(JSON.stringify(body));
+  };
+  const server = http.createServer((request, response) => {
+    request.resume();
+    request.on("end", () => {
+      if (!request.url.endsWith("/chat/completions")) {
+        response.writeHead(404).end();
+        return;
+      }
+      if (openGate) answer(response);
+      else waiting.push(response);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      resolve({
+        baseUrl: `http://127.0.0.1:${server.address().port}/v1`,
+        waitingCount: () => waiting.filter((response) => !response.destroyed).length,
+        /** Answers the requests waiting now, up to `count`. */
+        release(count = Infinity) {
+          let released = 0;
+          while (released < count && waiting.length > 0) {
+            const response = waiting.shift();
+            if (response.destroyed) continue;
+            answer(response);
+            released += 1;
+          }
+          return released;
+        },
+        open() {
+          openGate = true;
+          this.release();
+        },
+        hold() {
+          openGate = false;
+        },
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
+// --- fixtures -------------------------------------------------------------------------------
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = CRC_TABLE[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, "ascii");
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, crc]);
+}
+
+/** A grey page with a few dark lines of "writing". */
+function letterScan(seed) {
+  const width = 240;
+  const height = 320;
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    const row = Buffer.alloc(1 + width * 3);
+    for (let x = 0; x < width; x++) {
+      const ink = y > 40 && (y - 40) % 26 < 4 && x > 24 && x < 200 + ((y * seed) % 16);
+      row.fill(ink ? 60 : 225, 1 + x * 3, 4 + x * 3);
+    }
+    rows.push(row);
+  }
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 2;
+  const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
+  return Buffer.concat([signature, chunk("IHDR", header), chunk("IDAT", zlib.deflateSync(Buffer.concat(rows))), chunk("IEND", Buffer.alloc(0))]);
+}
+
+async function hostSettingsFile(env) {
+  const { stdout } = await run(cli(), ["paths", "--json"], { env: { ...process.env, ...env } });
+  const file = Object.entries(JSON.parse(stdout)).find(([key]) => /settings/i.test(key))?.[1];
+  if (!file) throw new Error(`no settings file in ${stdout}`);
+  return file;
+}
+
+function cli() {
+  const bin = process.env.QUILLMARK_CLI;
+  if (!bin) throw new Error("QUILLMARK_CLI must name quillmark-cli (ctest sets it)");
+  return bin;
+}
+
+// --- the app --------------------------------------------------------------------------------
+
+before(async () => {
+  provider = await startProvider();
+  home = await makeHome();
+  const working = path.join(home.root, "Quillmark");
+  letters = path.join(home.root, "Letters");
+  saveFolder = path.join(home.root, "Exports");
+  for (const folder of [working, letters, saveFolder]) await mkdir(folder, { recursive: true });
+  for (let n = 1; n <= 4; n++) await writeFile(path.join(letters, `letter${n}.png`), letterScan(n));
+  await run(cli(), ["folder", "set", working], { env: { ...process.env, ...home.env } });
+  const settings = await hostSettingsFile(home.env);
+  await mkdir(path.dirname(settings), { recursive: true });
+  await writeFile(settings, JSON.stringify({ saveFolder }));
+  folderAnswers = path.join(home.root, "folder-answers");
+  await writeFile(folderAnswers, "");
+  app = await startApp({ home, env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_HOOKS: "1" } });
+  page = await app.page();
+  await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
+  await page.evaluate((baseUrl) => {
+    const state = window.__qmStore.getState();
+    state.updateSettings({ selectedProvider: "local", threadCount: 1 });
+    const local = state.settings.providers.local;
+    state.updateProviderConfig("local", { baseUrl, primaryModel: { ...local.primaryModel, model: "scribe-1" } });
+  }, provider.baseUrl);
+  // The run reads the settings the page saved for every window.
+  await until(async () => (await hostCommand("settings_load")).state?.settings?.selectedProvider === "local", "the settings");
+});
+
+after(async () => {
+  await app?.close();
+  await provider?.close();
+});
+
+// --- helpers --------------------------------------------------------------------------------
+
+/** Calls a host command from the page, as the interface does. */
+async function hostCommand(command, args = {}) {
+  return page.evaluate(
+    async (command, args) => {
+      const channel = await window.__qmHostBridge;
+      const id = 2_000_000 + Math.floor(Math.random() * 1_000_000);
+      return new Promise((resolve, reject) => {
+        channel.replied.connect((replyId, ok, payload) => {
+          if (replyId !== id) return;
+          if (ok) resolve(payload ? JSON.parse(payload) : null);
+          else reject(new Error(payload));
+        });
+        channel.invoke(id, command, JSON.stringify(args));
+      });
+    },
+    command,
+    args,
+  );
+}
+
+async function screenshot(name) {
+  const shots = process.env.QUILLMARK_SCREENSHOTS;
+  if (!shots) return;
+  await mkdir(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+
+async function inBothThemes(name) {
+  for (const scheme of ["light", "dark"]) {
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+    await sleep(200);
+    await screenshot(`${name}-${scheme}`);
+  }
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+}
+
+async function clickButton(text) {
+  const button = await page.waitForSelector(`xpath/.//button[normalize-space(.)="${text}"]`, { timeout: 30_000 });
+  await button.click();
+}
+
+async function until(check, what, timeout = 30_000) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    if (await check()) return;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}\n${app.output().slice(-3000)}`);
+}
+
+const storeValue = (read) => page.evaluate(`(${read})(window.__qmStore.getState())`);
+const logs = () => storeValue((state) => state.logs.map((entry) => `${entry.level}: ${entry.message}`));
+const taskBarText = () => page.$eval(".task-bar-text", (node) => node.innerText.replace(/\s+/g, " ").trim()).catch(() => null);
+
+/** Queues the letters folder through the New screen's folder picker and starts a run. */
+async function queueLettersAndStart() {
+  await page.waitForSelector(".drop-zone", { timeout: 60_000 });
+  await writeFile(folderAnswers, `${letters}\n`);
+  await clickButton("Select Folder");
+  await page.waitForFunction(() => document.querySelectorAll(".queue-row").length === 4, { timeout: 30_000 });
+  // The New screen's Start button is not built yet; it sends the window's queue the same way.
+  const { files, sourceFolder } = await storeValue((s) => ({
+    files: s.files.map((file) => ({ id: file.id, path: file.path, edits: file.edits })),
+    sourceFolder: s.pendingSourceDirectory,
+  }));
+  assert.deepEqual(await hostCommand("run_start", { files, sourceFolder }), { started: true });
+  await page.waitForSelector(".processing-view", { timeout: 30_000 });
+}
+
+/** The confirmation questions the page asks, answered in turn from `answers`. */
+async function answerQuestions(answers) {
+  // The web view's own confirm dialog cannot be answered from a test; this stands in for it.
+  await page.evaluate((queued) => {
+    window.__asked = [];
+    window.confirm = (question) => {
+      window.__asked.push(question);
+      return queued.shift() ?? false;
+    };
+  }, answers);
+}
+
+// --- journeys -------------------------------------------------------------------------------
+
+test("a run shows its progress in the view and the task bar, pauses and resumes, and ends on the summary", async () => {
+  provider.hold();
+  await queueLettersAndStart();
+  await until(async () => provider.waitingCount() === 1, "the first page request");
+  await until(async () => (await taskBarText())?.includes("letter1.png"), "the task bar");
+  assert.match(await taskBarText(), /0 \/ 4 Processing: letter1\.png$/);
+  assert.equal(await textOf(page, ".progress-percent"), "0%");
+
+  provider.release(1);
+  await until(async () => (await textOf(page, ".progress-percent")) === "25%", "a quarter done");
+  assert.match(await taskBarText(), /1 \/ 4/);
+  const counters = await page.$$eval(".counter", (nodes) =>
+    nodes.map((node) => `${node.querySelector("dd").textContent} ${node.querySelector("dt").textContent}`),
+  );
+  assert.deepEqual(counters, ["1 File", "4 Total"]);
+  await page.waitForSelector("xpath/.//h2[starts-with(normalize-space(.), 'Live Preview - letter1.png')]");
+  await inBothThemes("processing");
+
+  // Pause: the page in flight finishes, no new one starts.
+  await until(async () => provider.waitingCount() === 1, "the second page request");
+  await page.click('.task-bar button[title="Pause"]');
+  await until(async () => (await storeValue((s) => s.activeTask?.status)) === "paused", "the pause");
+  provider.release(1);
+  await until(async () => (await textOf(page, ".progress-percent")) === "50%", "half done");
+  await sleep(1500);
+  assert.equal(provider.waitingCount(), 0, "no page starts while paused");
+  assert.match(await taskBarText(), /^Batch .* 2 \/ 4 Paused: letter2\.png$/);
+
+  await page.click('.task-bar button[title="Resume"]');
+  provider.open();
+  await page.waitForSelector(".results-screen", { timeout: 60_000 });
+  assert.equal(await page.$(".task-bar"), null, "the task bar leaves with the run");
+  assert.equal(await textOf(page, ".results-head h1"), "Transcription Complete");
+  assert.match(await textOf(page, ".results-summary"), /^4 transcribed/);
+  assert.equal(await textOf(page, ".transcription-preview h2"), "Transcription Preview");
+  assert.ok((await logs()).includes("info: Processing paused"));
+});
+
+test("the summary renames the batch, and every export lands in the save folder with its notice", async () => {
+  // A batch with its default name opens the name field at once.
+  const field = await page.waitForSelector('.batch-name input[aria-label="Batch name"]');
+  await field.click({ clickCount: 3 });
+  await field.type("Parish letters");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.querySelector(".batch-name strong")?.textContent === "Parish letters");
+  assert.ok((await logs()).includes('success: Renamed to "Parish letters"'));
+  await inBothThemes("results");
+
+  const expected = {
+    "pdf-with-images": /^Parish letters - \d{4}-\d\d-\d\d_\d\d-\d\d\.pdf$/,
+    "txt-zip": /^Parish letters - \d{4}-\d\d-\d\d_\d\d-\d\d\.zip$/,
+    csv: /^Parish letters - \d{4}-\d\d-\d\d_\d\d-\d\d\.csv$/,
+    pdf: /^Parish letters - \d{4}-\d\d-\d\d_\d\d-\d\d( \(\d+\))?\.pdf$/,
+    txt: /^Parish letters - \d{4}-\d\d-\d\d_\d\d-\d\d\.txt$/,
+    "page-xml": /^Parish letters - \d{4}-\d\d-\d\d_\d\d-\d\d - PAGE XML\.zip$/,
+  };
+  for (const [format, name] of Object.entries(expected)) {
+    const before = new Set(await readdir(saveFolder));
+    await page.click(`.export-format[data-format="${format}"]`);
+    await page.waitForFunction(
+      (wanted) => [...document.querySelectorAll(".qm-saved-notice")].some((node) => new RegExp(wanted).test(node.textContent)),
+      { timeout: 60_000 },
+      `^Saved \u201c${name.source.slice(1, -1)}\u201d to `,
+    );
+    await page.waitForFunction(() => [...document.querySelectorAll(".export-format")].every((button) => !button.disabled));
+    const added = (await readdir(saveFolder)).filter((file) => !before.has(file));
+    assert.equal(added.length, 1, `${format} saved one file: ${added}`);
+    assert.match(added[0], name);
+  }
+  assert.equal(await page.$(".export-message"), null, "every page's image was found for PAGE XML");
+});
+
+test("cancel asks first; a declined question changes nothing, an accepted one keeps the finished page", async () => {
+  await clickButton("Start New Batch");
+  await page.waitForSelector(".drop-zone");
+  assert.deepEqual(await logs(), [], "a new batch starts with an empty log");
+  provider.hold();
+  await queueLettersAndStart();
+  await until(async () => provider.waitingCount() === 1, "the first page request");
+  provider.release(1);
+  await until(async () => (await textOf(page, ".progress-percent")) === "25%", "one page done");
+  await until(async () => provider.waitingCount() === 1, "the second page request");
+
+  await answerQuestions([false, true]);
+  await clickButton("Cancel Processing");
+  await sleep(800);
+  assert.equal(await storeValue((s) => s.cancelProcessing), false, "declining keeps the run going");
+  assert.equal(provider.waitingCount(), 1);
+
+  await page.click('.task-bar button[title="Cancel"]');
+  await page.waitForSelector(".results-screen", { timeout: 60_000 });
+  assert.deepEqual(await page.evaluate(() => window.__asked), [
+    "Are you sure you want to cancel processing? Completed transcriptions will be saved.",
+    "Are you sure you want to cancel processing? Completed transcriptions will be saved.",
+  ]);
+  assert.match(await textOf(page, ".results-summary"), /^1 transcribed/);
+  const lines = await logs();
+  assert.ok(lines.some((line) => line.endsWith(": Processing cancelled. 1 completed transcriptions saved to batch.")), lines.join("\n"));
+});
+
+test("closing the window while a run processes is held; a paused run no longer holds it", async () => {
+  await clickButton("Start New Batch");
+  provider.hold();
+  await queueLettersAndStart();
+  await until(async () => provider.waitingCount() === 1, "a page request");
+
+  const held = () =>
+    page.evaluate(() => {
+      const event = new Event("beforeunload", { cancelable: true });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    });
+  assert.equal(await held(), true, "processing holds the close");
+  await hostCommand("menu_shortcut", { id: "close-window" });
+  await sleep(1500);
+  assert.equal((await hostCommand("test_describe_windows")).length, 1, "the window stays open");
+
+  await page.click('.task-bar button[title="Pause"]');
+  await until(async () => (await storeValue((s) => s.activeTask?.status)) === "paused", "the pause");
+  assert.equal(await held(), false, "a paused task does not hold the close");
+  provider.open();
+});
