@@ -56,6 +56,11 @@ export interface HostCommands {
   image_smart_adjust: { args: { path: string }; reply: { edits: ImageEdits; confidence: number; details: unknown } };
   image_smart_adjust_all: { args: { path: string }; reply: ImageEdits };
 
+  // A saved batch's source folder: looked up (with or without checking access), or a picked one remembered.
+  batch_source_folder: { args: { batchId: string; checkPermission?: boolean }; reply: WorkingFolderReply | null };
+  batch_source_permission: { args: { batchId: string }; reply: WorkingFolderReply | null };
+  batch_remember_source_folder: { args: { batchId: string; path: string }; reply: WorkingFolderReply };
+
   // A saved batch exported in one format and handed over as a download ("qm:saved" follows).
   export_batch: { args: { batchId: string; format: ExportFormatId; versions?: boolean }; reply: ExportReply };
 

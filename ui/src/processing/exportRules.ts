@@ -1,6 +1,6 @@
 // The export block's format buttons and the question PAGE XML asks before it can run. No React.
 
-export type ExportFormatId = "pdf-with-images" | "txt-zip" | "csv" | "pdf" | "txt" | "page-xml";
+import type { ExportFormatId } from "../bootstrap/commands";
 
 export interface ExportFormat {
   id: ExportFormatId;
