@@ -1,7 +1,8 @@
 // A transcription run on the real app against a loopback model server that speaks the
 // chat-completions protocol of the "local" provider and answers only when the test lets it:
 // progress and the task bar, pause and resume, the summary with its exports found in the save
-// folder, cancel after the confirmation, and the window's close held while a run processes.
+// folder, cancel after the confirmation, a failed run retried from disk, and the window's close
+// held while a run processes.
 
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -31,7 +32,13 @@ function startProvider() {
   const waiting = [];
   let served = 0;
   let openGate = false;
+  let failing = false;
   const answer = (response) => {
+    if (failing) {
+      response.writeHead(400, { "content-type": "application/json" });
+      response.end(JSON.stringify({ error: { message: "model scribe-1 is not loaded" } }));
+      return;
+    }
     served += 1;
     const body = {
       id: `chatcmpl-${served}`,
@@ -76,6 +83,14 @@ function startProvider() {
         },
         hold() {
           openGate = false;
+        },
+        /** Every request from now on is refused, until `succeed`. */
+        fail() {
+          failing = true;
+          this.open();
+        },
+        succeed() {
+          failing = false;
         },
         close: () => new Promise((done) => server.close(done)),
       });
@@ -228,11 +243,12 @@ async function until(check, what, timeout = 30_000) {
 }
 
 const storeValue = (read) => page.evaluate(`(${read})(window.__qmStore.getState())`);
+const summary = () => page.$$eval(".results-summary span", (spans) => spans.map((span) => span.textContent));
 const logs = () => storeValue((state) => state.logs.map((entry) => `${entry.level}: ${entry.message}`));
 const taskBarText = () => page.$eval(".task-bar-text", (node) => node.innerText.replace(/\s+/g, " ").trim()).catch(() => null);
 
 /** Queues the letters folder through the New screen's folder picker and starts a run. */
-async function queueLettersAndStart() {
+async function queueLettersAndStart(options = {}) {
   await page.waitForSelector(".drop-zone", { timeout: 60_000 });
   await writeFile(folderAnswers, `${letters}\n`);
   await clickButton("Select Folder");
@@ -242,7 +258,7 @@ async function queueLettersAndStart() {
     files: s.files.map((file) => ({ id: file.id, path: file.path, edits: file.edits })),
     sourceFolder: s.pendingSourceDirectory,
   }));
-  assert.deepEqual(await hostCommand("run_start", { files, sourceFolder }), { started: true });
+  assert.deepEqual(await hostCommand("run_start", { files, sourceFolder, ...options }), { started: true });
   await page.waitForSelector(".processing-view", { timeout: 30_000 });
 }
 
@@ -293,7 +309,7 @@ test("a run shows its progress in the view and the task bar, pauses and resumes,
   await page.waitForSelector(".results-screen", { timeout: 60_000 });
   assert.equal(await page.$(".task-bar"), null, "the task bar leaves with the run");
   assert.equal(await textOf(page, ".results-head h1"), "Transcription Complete");
-  assert.match(await textOf(page, ".results-summary"), /^4 transcribed/);
+  assert.equal((await summary())[0], "4 transcribed");
   assert.equal(await textOf(page, ".transcription-preview h2"), "Transcription Preview");
   assert.ok((await logs()).includes("info: Processing paused"));
 });
@@ -355,9 +371,31 @@ test("cancel asks first; a declined question changes nothing, an accepted one ke
     "Are you sure you want to cancel processing? Completed transcriptions will be saved.",
     "Are you sure you want to cancel processing? Completed transcriptions will be saved.",
   ]);
-  assert.match(await textOf(page, ".results-summary"), /^1 transcribed/);
+  assert.equal((await summary())[0], "1 transcribed");
   const lines = await logs();
   assert.ok(lines.some((line) => line.endsWith(": Processing cancelled. 1 completed transcriptions saved to batch.")), lines.join("\n"));
+});
+
+test("a run whose every page fails offers Retry failed, which resumes the batch from disk", async () => {
+  await clickButton("Start New Batch");
+  provider.fail();
+  await queueLettersAndStart({ workers: 4 });
+  await page.waitForSelector(".results-screen", { timeout: 120_000 });
+  assert.equal(await textOf(page, ".results-head h1"), "Transcription Failed");
+  assert.deepEqual((await summary()).slice(0, 2), ["0 transcribed", "4 failed"]);
+  const firstError = await storeValue((s) => s.currentBatch.files.find((file) => file.status === "error").error);
+  assert.equal(await textOf(page, ".results-error"), firstError.replace(/^Error: /, ""));
+  assert.match(firstError, /not loaded/);
+  assert.equal(await page.$(".export-block"), null, "a failed run offers no export");
+  assert.equal(await page.$("xpath/.//button[normalize-space(.)='Edit Transcriptions']"), null);
+  await inBothThemes("results-failed");
+
+  provider.succeed();
+  await clickButton("Retry failed");
+  await page.waitForSelector(".processing-view", { timeout: 30_000 });
+  await page.waitForSelector(".results-screen", { timeout: 120_000 });
+  assert.equal(await textOf(page, ".results-head h1"), "Transcription Complete");
+  assert.equal((await summary())[0], "4 transcribed");
 });
 
 test("closing the window while a run processes is held; a paused run no longer holds it", async () => {
