@@ -2,13 +2,15 @@
 // The host takes the drop itself and sends the paths as "qm:drop"; dragging over still reaches
 // the page, which lights the zone.
 
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 
 import { bridge } from "../bootstrap/bridge";
 import { landsIn, parseDropPayload, type DropPayload } from "./dropRules";
 
 export interface DropZoneProps {
   scanning: boolean;
+  /** Smaller once the queue holds documents, so the queue stays in view. */
+  compact: boolean;
   onDrop: (payload: DropPayload) => void;
   selectFolder: () => void;
   selectFiles: () => void;
@@ -30,21 +32,21 @@ function useHostDrops(zone: React.RefObject<HTMLElement>, onDrop: (payload: Drop
   );
 }
 
-export function DropZone({ scanning, onDrop, selectFolder, selectFiles }: DropZoneProps) {
+export function DropZone({ scanning, compact, onDrop, selectFolder, selectFiles }: DropZoneProps) {
   const zone = useRef<HTMLElement>(null);
   const [over, setOver] = useState(false);
   const depth = useRef(0);
-  const [endDrag] = useState(() => () => {
+  const endDrag = useCallback(() => {
     depth.current = 0;
     setOver(false);
-  });
+  }, []);
   useHostDrops(zone, onDrop, endDrag);
 
   const carriesFiles = (event: React.DragEvent) => event.dataTransfer.types.includes("Files");
   return (
     <section
       ref={zone}
-      className={`drop-zone${over ? " is-over" : ""}`}
+      className={`drop-zone${over ? " is-over" : ""}${compact ? " is-compact" : ""}`}
       aria-label="Drop zone"
       onDragEnter={(event) => {
         if (!carriesFiles(event)) return;

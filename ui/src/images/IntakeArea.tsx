@@ -40,6 +40,7 @@ export function IntakeArea() {
     <div className="intake">
       <DropZone
         scanning={scanning}
+        compact={files.length > 0}
         onDrop={(payload) => void addDrop(host, payload, setScanning)}
         selectFolder={() => void selectFolder(host, setScanning)}
         selectFiles={() => void selectFiles(host)}

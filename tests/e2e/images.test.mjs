@@ -1,0 +1,280 @@
+// Documents into the queue and Prepare Images, in the real app: a picked folder with scans, a
+// PDF, a corrupt PDF and a file whose extension lies; picked files; a drop from the desktop;
+// rotating and Smart Adjust on one page with the preview following.
+
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { mkdir, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { promisify } from "node:util";
+import zlib from "node:zlib";
+import { after, before, test } from "node:test";
+
+import { makeHome, startApp, textOf } from "./harness.mjs";
+
+let home;
+let app;
+let folderAnswers;
+let fileAnswers;
+let scans;
+let loose;
+
+// --- fixtures -------------------------------------------------------------------------------
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = CRC_TABLE[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, "ascii");
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, crc]);
+}
+
+/** An RGB PNG whose pixel at (x, y) is gray(x, y). */
+function png(width, height, gray) {
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    const row = Buffer.alloc(1 + width * 3);
+    for (let x = 0; x < width; x++) row.fill(gray(x, y), 1 + x * 3, 4 + x * 3);
+    rows.push(row);
+  }
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 2;
+  const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
+  return Buffer.concat([signature, chunk("IHDR", header), chunk("IDAT", zlib.deflateSync(Buffer.concat(rows))), chunk("IEND", Buffer.alloc(0))]);
+}
+
+/** A faded page on a dark desk: text lines tilted by 3 degrees. */
+function scan() {
+  const tilt = Math.tan((3 * Math.PI) / 180);
+  return png(360, 260, (x, y) => {
+    if (x < 30 || x > 330 || y < 24 || y > 236) return 40;
+    const line = (y - 50 - (x - 180) * tilt) % 28;
+    return line >= 0 && line < 6 && x > 60 && x < 300 ? 120 : 200;
+  });
+}
+
+function blankPdf(pages) {
+  const objects = ["<< /Type /Catalog /Pages 2 0 R >>"];
+  const kids = Array.from({ length: pages }, (_, i) => `${4 + i} 0 R`).join(" ");
+  objects.push(`<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`, "<< /Length 0 >>\nstream\n\nendstream");
+  for (let i = 0; i < pages; i++) objects.push("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 280] /Contents 3 0 R >>");
+  let pdf = "%PDF-1.4\n";
+  const offsets = objects.map((object, i) => {
+    const at = pdf.length;
+    pdf += `${i + 1} 0 obj\n${object}\nendobj\n`;
+    return at;
+  });
+  const xref = pdf.length;
+  pdf += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  for (const offset of offsets) pdf += `${String(offset).padStart(10, "0")} 00000 n \n`;
+  return `${pdf}trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+}
+
+// --- the app --------------------------------------------------------------------------------
+
+before(async () => {
+  home = await makeHome();
+  const working = path.join(home.root, "Quillmark");
+  scans = path.join(home.root, "Parish register");
+  loose = path.join(home.root, "Loose");
+  for (const folder of [working, scans, path.join(scans, "older"), loose]) await mkdir(folder, { recursive: true });
+  for (const name of ["page10.png", "page2.png", "page1.png"]) await writeFile(path.join(scans, name), scan());
+  await writeFile(path.join(scans, "ledger.pdf"), blankPdf(3));
+  await writeFile(path.join(scans, "broken.pdf"), "%PDF-1.4 and then nothing");
+  await writeFile(path.join(scans, "letter.jpg"), blankPdf(1));
+  await writeFile(path.join(scans, "notes.txt"), "not a document");
+  await writeFile(path.join(scans, "older", "page3.png"), scan());
+  await writeFile(path.join(loose, "SCAN.PNG"), scan());
+  await writeFile(path.join(loose, "README"), "not a document");
+
+  const cli = process.env.QUILLMARK_CLI;
+  if (!cli) throw new Error("QUILLMARK_CLI must name quillmark-cli (ctest sets it)");
+  await promisify(execFile)(cli, ["folder", "set", working], { env: { ...process.env, ...home.env } });
+  folderAnswers = path.join(home.root, "folder-answers");
+  fileAnswers = path.join(home.root, "file-answers");
+  await writeFile(folderAnswers, "");
+  await writeFile(fileAnswers, "");
+  app = await startApp({
+    home,
+    env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_PICK_FILES: fileAnswers, QUILLMARK_TEST_HOOKS: "1" },
+  });
+});
+
+after(async () => {
+  await app?.close();
+});
+
+async function screenshot(page, name) {
+  const shots = process.env.QUILLMARK_SCREENSHOTS;
+  if (!shots) return;
+  await mkdir(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+
+// Colours ease between themes; the pictures are taken once they have settled.
+const THEME_SETTLE_MS = 400;
+
+async function inBothThemes(page, name) {
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+  await screenshot(page, `${name}-light`);
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+  await new Promise((resolve) => setTimeout(resolve, THEME_SETTLE_MS));
+  await screenshot(page, `${name}-dark`);
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+}
+
+async function clickButton(page, text) {
+  const button = await page.waitForSelector(`xpath/.//button[normalize-space(.)="${text}"]`, { timeout: 30_000 });
+  await button.click();
+}
+
+const rows = (page) =>
+  page.$$eval(".queue-row", (items) =>
+    items.map((row) => ({
+      name: row.dataset.file,
+      thumbnail: row.querySelector(".queue-thumb img") !== null,
+      meta: row.querySelector(".queue-meta").textContent,
+      error: row.querySelector(".queue-error")?.textContent ?? null,
+    })),
+  );
+
+const logs = (page) => page.evaluate(() => window.__qmStore.getState().logs.map((log) => `${log.level}: ${log.message}`));
+
+async function waitForRows(page, count) {
+  await page.waitForFunction((n) => document.querySelectorAll(".queue-row").length === n, { timeout: 30_000 }, count);
+}
+
+// --- journeys -------------------------------------------------------------------------------
+
+test("a picked folder queues its documents in natural order, with thumbnails, page counts and per-document errors", async () => {
+  const page = await app.page();
+  await page.waitForSelector(".drop-zone", { timeout: 60_000 });
+  await writeFile(folderAnswers, `${scans}\n`);
+  await clickButton(page, "Select Folder");
+  await waitForRows(page, 6);
+  await page.waitForFunction(() => document.querySelector(".queue-summary")?.dataset.counting === "no", { timeout: 30_000 });
+
+  const queued = await rows(page);
+  assert.deepEqual(
+    queued.map((row) => row.name),
+    ["broken.pdf", "ledger.pdf", "letter.jpg", "page1.png", "page2.png", "page10.png"],
+  );
+  const byName = Object.fromEntries(queued.map((row) => [row.name, row]));
+  assert.equal(byName["page1.png"].thumbnail, true);
+  assert.equal(byName["page1.png"].error, null);
+  assert.match(byName["ledger.pdf"].meta, /3 pages/);
+  assert.equal(byName["letter.jpg"].error, "Failed to load image");
+  assert.match(byName["broken.pdf"].error, /^broken\.pdf could not be opened as a PDF/);
+  assert.match(byName["broken.pdf"].meta, /pages unknown/);
+  // 3 + 1 for the PDF that could not be counted + 1 for each image.
+  assert.equal(await textOf(page, ".queue-summary"), "6 documents · 8 pages");
+  assert.deepEqual((await logs(page)).slice(-3), [
+    "info: Scanning folder: Parish register...",
+    "success: Found 6 files in Parish register",
+    "success: Added 6 file(s) from folder",
+  ]);
+  await clickButton(page, "Dismiss for now");
+  await page.$eval(".queue-panel", (panel) => panel.scrollIntoView({ block: "end" }));
+  await inBothThemes(page, "queue");
+});
+
+test("Prepare Images turns a page and Smart Adjust changes its preview; Back returns to the queue", async () => {
+  const page = await app.page();
+  await clickButton(page, "Prepare Images");
+  await page.waitForSelector(".prep", { timeout: 30_000 });
+  assert.match(await textOf(page, ".prep-header h1"), /Prepare Images\s*1 of 4/);
+  await page.keyboard.press("ArrowDown");
+  await page.waitForFunction(() => document.querySelector(".prep-file-name")?.textContent === "page1.png");
+  await page.waitForFunction(() => document.querySelector(".prep-picture img")?.naturalWidth === 360, { timeout: 30_000 });
+
+  await clickButton(page, "Right");
+  await page.waitForFunction(
+    () => {
+      const img = document.querySelector(".prep-picture img");
+      return img?.dataset.processed === "yes" && img.naturalWidth === 260 && img.naturalHeight === 360;
+    },
+    { timeout: 30_000 },
+  );
+  assert.match(await textOf(page, ".prep-panel"), /Current: 90°/);
+  const turned = await page.$eval(".prep-picture img", (img) => img.src);
+
+  await clickButton(page, "Smart Adjust");
+  await page.waitForFunction((before) => {
+    const img = document.querySelector(".prep-picture img");
+    return img && img.src !== before && img.dataset.processed === "yes" && !document.querySelector(".prep-loading");
+  }, { timeout: 30_000 }, turned);
+  const edits = await page.evaluate(() => window.__qmStore.getState().files.find((f) => f.name === "page1.png").edits);
+  assert.equal(edits.grayscale, true);
+  assert.equal(edits.rotation, 0, "Smart Adjust replaces the image's edits");
+  assert.ok(edits.crop, "the dark desk is cropped away");
+  assert.ok(Math.abs(edits.deskewAngle) >= 1, `the tilted lines are straightened (${edits.deskewAngle})`);
+  assert.equal(await page.$$eval(".prep-thumb-mark", (marks) => marks.length), 1);
+  await inBothThemes(page, "prepare-images");
+
+  // The crop is drawn on the straightened, uncropped picture, so it is stored where it was drawn.
+  const angle = (Math.abs(edits.deskewAngle) * Math.PI) / 180;
+  const frame = [Math.ceil(360 * Math.cos(angle) + 260 * Math.sin(angle)), Math.ceil(360 * Math.sin(angle) + 260 * Math.cos(angle))];
+  await clickButton(page, "Remove");
+  await clickButton(page, "Select Area");
+  await page.waitForFunction(
+    ([width, height]) => {
+      const img = document.querySelector(".prep-picture img");
+      return img?.naturalWidth === width && img.naturalHeight === height && !document.querySelector(".prep-loading");
+    },
+    { timeout: 30_000 },
+    frame,
+  );
+  const box = await (await page.$(".crop-surface")).boundingBox();
+  // The new area starts at 5%, 5%, 90% x 90%; its top-left corner is dragged to 20%, 40%.
+  await page.mouse.move(box.x + box.width * 0.05, box.y + box.height * 0.05);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width * 0.12, box.y + box.height * 0.2, { steps: 4 });
+  await page.mouse.move(box.x + box.width * 0.2, box.y + box.height * 0.4, { steps: 4 });
+  await page.mouse.up();
+  await screenshot(page, "prepare-images-crop-light");
+  const crop = await page.evaluate(() => window.__qmStore.getState().files.find((f) => f.name === "page1.png").edits.crop);
+  for (const [key, expected] of Object.entries({ x: 20, y: 40, width: 75, height: 55 })) {
+    assert.ok(Math.abs(crop[key] - expected) < 1.5, `crop ${key} ${crop[key]} is where it was drawn (${expected})`);
+  }
+  const panelDone = await page.waitForSelector(`xpath/.//aside//button[normalize-space(.)="Done"]`);
+  await panelDone.click();
+  await page.waitForSelector(".crop-surface", { hidden: true });
+
+  await clickButton(page, "← Back");
+  await page.waitForSelector(".queue-row", { timeout: 30_000 });
+  const page1 = (await rows(page)).find((row) => row.name === "page1.png");
+  assert.match(page1.meta, /edited/);
+});
+
+test("picked files skip what the queue does not take; a drop of a folder with loose files adds only the folder", async () => {
+  const page = await app.page();
+  await clickButton(page, "Clear all");
+  await page.waitForSelector(".drop-zone-buttons");
+  await writeFile(fileAnswers, `${path.join(loose, "SCAN.PNG")}\t${path.join(loose, "README")}\n`);
+  await clickButton(page, "Select Files");
+  await waitForRows(page, 1);
+  assert.deepEqual((await logs(page)).slice(-2), ["warning: Skipped unsupported file: README", "info: Added 1 file(s) to queue"]);
+
+  await page.evaluate(async (paths) => {
+    const channel = await window.__qmHostBridge;
+    channel.invoke(1_000_000, "test_drop_paths", JSON.stringify({ paths }));
+  }, [path.join(loose, "SCAN.PNG"), path.join(scans, "older")]);
+  await waitForRows(page, 2);
+  assert.deepEqual((await rows(page)).map((row) => row.name), ["SCAN.PNG", "page3.png"]);
+});
