@@ -70,6 +70,13 @@ void toUtf16(std::string_view utf8, std::u16string& out) {
   out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
 }
 
+std::size_t utf16Length(std::string_view utf8) {
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;  // preflighting: no buffer, only the length
+  u_strFromUTF8WithSub(nullptr, 0, &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
+  return static_cast<std::size_t>(length);
+}
+
 std::string toUtf8(std::u16string_view utf16) {
   std::string out(utf16.size() * 3, '\0');
   int32_t length = 0;

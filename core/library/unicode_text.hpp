@@ -16,6 +16,8 @@ std::u16string toUtf16(std::string_view utf8);
 // The same into `out`, whose storage is reused: searches convert page after page.
 void toUtf16(std::string_view utf8, std::u16string& out);
 std::string toUtf8(std::u16string_view utf16);
+// The length toUtf16 gives, counted without converting.
+std::size_t utf16Length(std::string_view utf8);
 
 // Per-code-point lower case; a code point whose mapping would change the length is kept.
 std::u16string lowerCase(std::u16string_view text);

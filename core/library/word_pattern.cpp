@@ -27,6 +27,23 @@ char32_t foldedCodePoint(View text, std::size_t index) {
                      : static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
 }
 
+// The longest run of ASCII code points in `characters`, as bytes.
+template <typename Characters, typename Project>
+std::string longestAsciiRun(const Characters& characters, Project project) {
+  std::string longest;
+  std::string current;
+  for (const auto& element : characters) {
+    const char32_t c = project(element);
+    if (c < 0x80) {
+      current.push_back(static_cast<char>(c));
+      if (current.size() > longest.size()) longest = current;
+    } else {
+      current.clear();
+    }
+  }
+  return longest;
+}
+
 bool wordAt(View text, std::size_t index) { return index < text.size() && isWordCharacter(codePointAt(text, index)); }
 bool wordBefore(View text, std::size_t index) { return index > 0 && isWordCharacter(codePointBefore(text, index)); }
 
@@ -149,6 +166,13 @@ bool WordPattern::matchesWhole(View text) const {
   return index == text.size();
 }
 
+std::string WordPattern::asciiCore() const {
+  // A wildcard ends a run like any non-ASCII character: it stands for unknown text.
+  return longestAsciiRun(elements_, [](const Element& element) {
+    return element.kind == Element::Kind::Literal ? element.character : char32_t{0x80};
+  });
+}
+
 PhrasePattern::PhrasePattern(std::string_view phrase) : folded_(foldCase(toUtf16(phrase))) {}
 
 std::vector<MatchRange> PhrasePattern::findAll(View folded) const {
@@ -161,5 +185,10 @@ std::vector<MatchRange> PhrasePattern::findAll(View folded) const {
 }
 
 bool PhrasePattern::occursIn(View folded) const { return !folded_.empty() && folded.find(folded_) != View::npos; }
+
+std::string PhrasePattern::asciiCore() const {
+  // Surrogates are never below 0x80, so a supplementary character ends a run as it should.
+  return longestAsciiRun(folded_, [](char16_t unit) { return static_cast<char32_t>(unit); });
+}
 
 }  // namespace quillmark::library

@@ -30,6 +30,9 @@ public:
   bool occursIn(std::u16string_view folded) const;
   // Whether the whole of `text` (any case) matches, with no boundary rule.
   bool matchesWhole(std::u16string_view text) const;
+  // The longest run of ASCII characters (folded) that every match holds; empty when the pattern
+  // has none.
+  std::string asciiCore() const;
 
 private:
   struct Element {
@@ -56,6 +59,10 @@ public:
   explicit PhrasePattern(std::string_view phrase);
   std::vector<MatchRange> findAll(std::u16string_view folded) const;
   bool occursIn(std::u16string_view folded) const;
+  // As WordPattern::asciiCore.
+  std::string asciiCore() const;
+  // The folded phrase.
+  std::u16string_view folded() const { return folded_; }
 
 private:
   std::u16string folded_;
