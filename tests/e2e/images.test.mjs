@@ -199,6 +199,7 @@ test("Prepare Images turns a page and Smart Adjust changes its preview; Back ret
   await clickButton(page, "Prepare Images");
   await page.waitForSelector(".prep", { timeout: 30_000 });
   assert.match(await textOf(page, ".prep-header h1"), /Prepare Images\s*1 of 4/);
+  assert.equal(await textOf(page, ".prep-error"), "Failed to load image");
   await page.keyboard.press("ArrowDown");
   await page.waitForFunction(() => document.querySelector(".prep-file-name")?.textContent === "page1.png");
   await page.waitForFunction(() => document.querySelector(".prep-picture img")?.naturalWidth === 360, { timeout: 30_000 });

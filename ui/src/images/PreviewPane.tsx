@@ -50,6 +50,10 @@ function usePanZoom(resetKey: string) {
 
 export function PreviewPane({ file, cropMode, cropDraft, changeCrop, commitCrop }: PreviewPaneProps) {
   const picture = usePreviewPicture(file, cropMode);
+  // The file's own bytes may not decode (a PDF under a picture's name); the page says so.
+  const [brokenUrl, setBrokenUrl] = useState<string | null>(null);
+  const broken = picture.url !== null && picture.url === brokenUrl;
+  const error = picture.error ?? (broken ? "Failed to load image" : undefined);
   const panZoom = usePanZoom(`${file.id}|${cropMode}`);
   const { view } = panZoom;
   const atHome = view.zoom === 100 && view.x === 0 && view.y === 0;
@@ -82,11 +86,23 @@ export function PreviewPane({ file, cropMode, cropDraft, changeCrop, commitCrop 
         onPointerMove={panZoom.move}
         onPointerUp={panZoom.end}
       >
-        {picture.url && (
+        {picture.url && !broken && (
           <div className="prep-picture" style={{ transform }}>
-            <img src={picture.url} alt={file.name} style={{ filter }} draggable={false} data-processed={picture.processed ? "yes" : "no"} />
+            <img
+              src={picture.url}
+              alt={file.name}
+              style={{ filter }}
+              draggable={false}
+              data-processed={picture.processed ? "yes" : "no"}
+              onError={() => setBrokenUrl(picture.url)}
+            />
             {cropMode && <CropOverlay rect={cropDraft} change={changeCrop} commit={commitCrop} />}
           </div>
+        )}
+        {error && !picture.loading && (
+          <p className="prep-error" role="alert">
+            {error}
+          </p>
         )}
         {picture.loading && (
           <p className="prep-loading" role="status">

@@ -19,6 +19,7 @@ export interface PreviewPicture {
   url: string | null;
   processed: boolean;
   loading: boolean;
+  error?: string;
 }
 
 /** Stores a processed preview made elsewhere (Smart Adjust All warms the cache). */
@@ -47,15 +48,20 @@ export function usePreviewPicture(file: QueueFile | undefined, cropMode: boolean
   const [picture, setPicture] = useState<PreviewPicture>({ url: null, processed: false, loading: true });
   const request = useRef(0);
 
+  // Another file never shows the previous file's picture, also when its own fails to load.
+  useEffect(() => setPicture({ url: null, processed: false, loading: true }), [file?.id]);
+
   useEffect(() => {
     if (!file) return;
     const ticket = ++request.current;
     const settle = (url: string | null, isProcessed: boolean) => {
       if (ticket === request.current) setPicture({ url, processed: isProcessed, loading: false });
     };
+    // A failed preview leaves the edits as they are; an image that cannot be shown says why.
     const fail = (error: unknown) => {
       console.error("[Prepare Images] preview failed:", error);
-      if (ticket === request.current) setPicture((previous) => ({ ...previous, loading: false }));
+      const message = error instanceof Error ? error.message : String(error);
+      if (ticket === request.current) setPicture({ url: null, processed: false, loading: false, error: message });
     };
     if (!wantsProcessed) {
       if (!originals.has(file.id)) setPicture((previous) => ({ ...previous, loading: true }));
