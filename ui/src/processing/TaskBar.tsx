@@ -89,7 +89,7 @@ export function TaskBar() {
   return (
     <>
       <div className="task-bar-space" />
-      <div className={`task-bar is-${task.status}`} role="status" aria-label="Batch in progress">
+      <aside className={`task-bar is-${task.status}`} aria-label="Batch in progress">
         <button type="button" className="task-bar-text" title="Show progress" onClick={() => appStore().getState().setView("processing")}>
           <span className="task-bar-title">
             <span className="task-bar-name">{task.batchName}</span>
@@ -111,7 +111,7 @@ export function TaskBar() {
         >
           <StopIcon />
         </button>
-      </div>
+      </aside>
     </>
   );
 }
