@@ -1,245 +1,131 @@
 #include "core/results/pdf_file_writer.hpp"
 
+#include "core/results/pdf_font_objects.hpp"
+#include "core/results/pdf_page_image.hpp"
 #include "core/util/error.hpp"
-
-#include <mupdf/fitz.h>
-#include <mupdf/pdf.h>
 
 #include <cstdio>
 
 namespace quillmark::results {
 namespace {
 
-// Pages held in memory between two incremental updates. Each update rewrites the page tree's
-// root, so very small checkpoints would cost file size; each page image is up to a few MB.
-constexpr int kPagesPerCheckpoint = 16;
+// The binary comment tells tools that the file holds 8-bit data.
+constexpr const char* kHeader = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
 
 std::string number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", value);
-  return text;
+  std::string result = text;
+  while (result.back() == '0') result.pop_back();
+  if (result.back() == '.') result.pop_back();
+  return result;
 }
 
-pdf_obj* standardFontObject(fz_context* context, pdf_document* document, const char* name) {
-  pdf_obj* font = pdf_new_dict(context, document, 4);
-  pdf_dict_put(context, font, PDF_NAME(Type), PDF_NAME(Font));
-  pdf_dict_put(context, font, PDF_NAME(Subtype), PDF_NAME(Type1));
-  pdf_dict_put_name(context, font, PDF_NAME(BaseFont), name);
-  pdf_dict_put(context, font, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
-  return font;
-}
-
-struct FontFiles {
-  std::string regular;  // empty when the pages do not need it
-  std::string bold;
-};
-
-// The shared /Resources of text pages: /F0 /F1 standard fonts, /U0 /U1 embedded Unicode fonts.
-int createResources(fz_context* context, pdf_document* document, const PdfFonts& fonts, const FontFiles& files,
-                    std::string& error) {
-  int object = 0;
-  pdf_obj* resources = nullptr;
-  pdf_obj* font = nullptr;
-  fz_font* loaded = nullptr;
-  fz_var(resources);
-  fz_var(font);
-  fz_var(loaded);
-  fz_try(context) {
-    resources = pdf_new_dict(context, document, 1);
-    pdf_obj* fontsDict = pdf_dict_put_dict(context, resources, PDF_NAME(Font), 4);
-    for (int weight = 0; weight < 2; ++weight) {
-      const auto which = static_cast<FontWeight>(weight);
-      font = pdf_add_object_drop(context, document, standardFontObject(context, document, fonts.standardName(which)));
-      pdf_dict_puts(context, fontsDict, standardFontResource(which).c_str(), font);
-      pdf_drop_obj(context, font);
-      font = nullptr;
-      const std::string& file = weight == 0 ? files.regular : files.bold;
-      if (file.empty()) continue;
-      loaded = fz_new_font_from_file(context, nullptr, file.c_str(), 0, 0);
-      font = pdf_add_cid_font(context, document, loaded);
-      pdf_dict_puts(context, fontsDict, unicodeFontResource(which).c_str(), font);
-      pdf_drop_obj(context, font);
-      font = nullptr;
-      fz_drop_font(context, loaded);
-      loaded = nullptr;
-    }
-    pdf_obj* reference = pdf_add_object(context, document, resources);
-    object = pdf_to_num(context, reference);
-    pdf_drop_obj(context, reference);
-  }
-  fz_always(context) {
-    pdf_drop_obj(context, resources);
-    pdf_drop_obj(context, font);
-    fz_drop_font(context, loaded);
-  }
-  fz_catch(context) {
-    object = 0;
-    error = fz_caught_message(context);
-  }
-  return object;
-}
-
-// Adds the page and appends it to the page tree; `resources` is taken over.
-void insertPage(fz_context* context, pdf_document* document, double width, double height, pdf_obj* resources,
-                const std::string& content, std::string& error) {
-  fz_buffer* buffer = nullptr;
-  pdf_obj* page = nullptr;
-  fz_var(buffer);
-  fz_var(page);
-  fz_try(context) {
-    buffer = fz_new_buffer_from_copied_data(context, reinterpret_cast<const unsigned char*>(content.data()),
-                                            content.size());
-    page = pdf_add_page(context, document,
-                        fz_make_rect(0, 0, static_cast<float>(width), static_cast<float>(height)), 0, resources,
-                        buffer);
-    pdf_insert_page(context, document, -1, page);
-  }
-  fz_always(context) {
-    pdf_drop_obj(context, page);
-    pdf_drop_obj(context, resources);
-    fz_drop_buffer(context, buffer);
-  }
-  fz_catch(context) { error = fz_caught_message(context); }
-}
-
-fz_image* openImage(fz_context* context, std::string_view bytes) {
-  fz_buffer* buffer = nullptr;
-  fz_image* image = nullptr;
-  fz_var(buffer);
-  fz_var(image);
-  fz_try(context) {
-    buffer = fz_new_buffer_from_copied_data(context, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                            bytes.size());
-    image = fz_new_image_from_buffer(context, buffer);
-  }
-  fz_always(context) { fz_drop_buffer(context, buffer); }
-  fz_catch(context) { image = nullptr; }
-  return image;
-}
-
-// /Resources << /XObject << /Im0 image >> >> with the image added to the document.
-pdf_obj* imageResources(fz_context* context, pdf_document* document, fz_image* image, std::string& error) {
-  pdf_obj* resources = nullptr;
-  pdf_obj* reference = nullptr;
-  fz_var(resources);
-  fz_var(reference);
-  fz_try(context) {
-    reference = pdf_add_image(context, document, image);
-    resources = pdf_new_dict(context, document, 1);
-    pdf_obj* objects = pdf_dict_put_dict(context, resources, PDF_NAME(XObject), 1);
-    pdf_dict_puts(context, objects, "Im0", reference);
-  }
-  fz_always(context) { pdf_drop_obj(context, reference); }
-  fz_catch(context) {
-    pdf_drop_obj(context, resources);
-    resources = nullptr;
-    error = fz_caught_message(context);
-  }
-  return resources;
-}
+std::string reference(int object) { return std::to_string(object) + " 0 R"; }
 
 }  // namespace
 
 PdfFileWriter::PdfFileWriter(const std::filesystem::path& path, bool serif, UnicodeFontNeeds unicodeFonts)
     : path_(path), fonts_(std::make_unique<PdfFonts>(context_.get(), serif)) {
-  create(unicodeFonts);
-}
-
-PdfFileWriter::~PdfFileWriter() { pdf_drop_document(context_.get(), document_); }
-
-void PdfFileWriter::fail(const std::string& what, const std::string& error) const {
-  throw util::Error(util::ErrorKind::Io, "Could not write " + path_.filename().string() + " (" + what + "): " + error);
-}
-
-void PdfFileWriter::create(UnicodeFontNeeds unicodeFonts) {
-  const FontFiles files{unicodeFonts.regular ? fonts_->unicodeFile(FontWeight::Regular).string() : "",
-                        unicodeFonts.bold ? fonts_->unicodeFile(FontWeight::Bold).string() : ""};
-  fz_context* context = context_.get();
-  std::string error;
-  fz_try(context) { document_ = pdf_create_document(context); }
-  fz_catch(context) { error = fz_caught_message(context); }
-  if (!document_) fail("new document", error);
-  resourcesObject_ = createResources(context, document_, *fonts_, files, error);
-  if (resourcesObject_ == 0) fail("fonts", error);
-  save(false);
-}
-
-void PdfFileWriter::save(bool incremental) {
-  fz_context* context = context_.get();
-  pdf_write_options options = pdf_default_write_options;
-  options.do_incremental = incremental ? 1 : 0;
-  options.do_compress = 1;        // content streams and font files
-  options.do_compress_fonts = 1;
-  options.do_compress_images = 0;  // JPEG stays as it came
-  const std::string file = path_.string();
-  std::string error;
-  fz_try(context) { pdf_save_document(context, document_, file.c_str(), &options); }
-  fz_always(context) {
-    pdf_drop_document(context, document_);
-    document_ = nullptr;
+  const std::string regular = unicodeFonts.regular ? fonts_->unicodeFile(FontWeight::Regular).string() : "";
+  const std::string bold = unicodeFonts.bold ? fonts_->unicodeFile(FontWeight::Bold).string() : "";
+  const FontObjects fontObjects = buildFontObjects(context_.get(), *fonts_, regular, bold);
+  out_.open(path_, std::ios::binary | std::ios::trunc);
+  if (!out_) fail();
+  out_ << kHeader;
+  written_ = static_cast<std::int64_t>(std::char_traits<char>::length(kHeader));
+  offsets_.assign(1, 0);
+  for (const SerializedObject& object : fontObjects.objects) {
+    while (static_cast<int>(offsets_.size()) <= object.number) offsets_.push_back(0);
+    writeObject(object.number, object.dictionary, object.stream ? &*object.stream : nullptr);
   }
-  fz_catch(context) { error = fz_caught_message(context); }
-  pagesSinceSave_ = 0;
-  if (!error.empty()) fail("saving", error);
+  resourcesObject_ = fontObjects.resources;
+  pagesObject_ = reserveObject();
 }
 
-void PdfFileWriter::ensureOpen() {
-  if (document_) return;
-  fz_context* context = context_.get();
-  const std::string file = path_.string();
-  std::string error;
-  fz_try(context) { document_ = pdf_open_document(context, file.c_str()); }
-  fz_catch(context) {
-    document_ = nullptr;
-    error = fz_caught_message(context);
+PdfFileWriter::~PdfFileWriter() = default;
+
+void PdfFileWriter::fail() const {
+  throw util::Error(util::ErrorKind::Io, "Could not write " + path_.string());
+}
+
+int PdfFileWriter::reserveObject() {
+  offsets_.push_back(0);
+  return static_cast<int>(offsets_.size()) - 1;
+}
+
+void PdfFileWriter::writeObject(int number, const std::string& dictionary, const std::string* stream) {
+  offsets_[static_cast<size_t>(number)] = written_;
+  std::string head = std::to_string(number) + " 0 obj\n" + dictionary;
+  if (stream) head += "\nstream\n";
+  out_ << head;
+  written_ += static_cast<std::int64_t>(head.size());
+  if (stream) {
+    out_.write(stream->data(), static_cast<std::streamsize>(stream->size()));
+    written_ += static_cast<std::int64_t>(stream->size());
   }
-  if (!document_) fail("reopening", error);
+  const std::string tail = stream ? "\nendstream\nendobj\n" : "\nendobj\n";
+  out_ << tail;
+  written_ += static_cast<std::int64_t>(tail.size());
+  if (!out_) fail();
 }
 
-void PdfFileWriter::pageAdded() {
-  if (++pagesSinceSave_ >= kPagesPerCheckpoint) save(true);
+void PdfFileWriter::addPage(double width, double height, const std::string& resources, const std::string& content) {
+  std::string packed;
+  const bool deflate = deflateInto(content, packed);
+  const std::string& stream = deflate ? packed : content;
+  const int contentObject = reserveObject();
+  writeObject(contentObject,
+              "<</Length " + std::to_string(stream.size()) + (deflate ? "/Filter/FlateDecode>>" : ">>"), &stream);
+  const int pageObject = reserveObject();
+  writeObject(pageObject, "<</Type/Page/Parent " + reference(pagesObject_) + "/MediaBox[0 0 " + number(width) +
+                              " " + number(height) + "]/Resources " + resources + "/Contents " +
+                              reference(contentObject) + ">>");
+  pageObjects_.push_back(pageObject);
 }
 
 void PdfFileWriter::addTextPage(double width, double height, const std::string& content) {
-  ensureOpen();
-  fz_context* context = context_.get();
-  pdf_obj* resources = pdf_new_indirect(context, document_, resourcesObject_, 0);
-  std::string error;
-  insertPage(context, document_, width, height, resources, content, error);
-  if (!error.empty()) fail("page", error);
-  pageAdded();
+  addPage(width, height, reference(resourcesObject_), content);
 }
 
 std::optional<images::PageSize> PdfFileWriter::imageSize(std::string_view bytes) {
-  fz_image* image = openImage(context_.get(), bytes);
-  if (!image) return std::nullopt;
-  const images::PageSize size{image->w, image->h};
-  fz_drop_image(context_.get(), image);
-  return size;
+  return embeddedSize(context_.get(), bytes);
 }
 
 std::optional<images::PageSize> PdfFileWriter::addImagePage(std::string_view bytes) {
-  fz_context* context = context_.get();
-  fz_image* image = openImage(context, bytes);
-  if (!image || image->w < 1 || image->h < 1) {
-    fz_drop_image(context, image);
-    return std::nullopt;
-  }
-  const images::PageSize size{image->w, image->h};
-  ensureOpen();
-  std::string error;
-  pdf_obj* resources = imageResources(context, document_, image, error);
-  fz_drop_image(context, image);
-  if (!resources) return std::nullopt;
-  const std::string content = "q " + number(size.width) + " 0 0 " + number(size.height) + " 0 0 cm /Im0 Do Q\n";
-  insertPage(context, document_, size.width, size.height, resources, content, error);
-  if (!error.empty()) fail("image page", error);
-  pageAdded();
-  return size;
+  const auto jpeg = embeddableJpeg(context_.get(), bytes);
+  if (!jpeg) return std::nullopt;
+  const int imageObject = reserveObject();
+  writeObject(imageObject, "<</Type/XObject/Subtype/Image/Width " + std::to_string(jpeg->size.width) +
+                               "/Height " + std::to_string(jpeg->size.height) + "/ColorSpace/" +
+                               (jpeg->components == 1 ? "DeviceGray" : "DeviceRGB") +
+                               "/BitsPerComponent 8/Filter/DCTDecode/Length " + std::to_string(jpeg->bytes.size()) +
+                               ">>",
+              &jpeg->bytes);
+  const std::string width = std::to_string(jpeg->size.width);
+  const std::string height = std::to_string(jpeg->size.height);
+  addPage(jpeg->size.width, jpeg->size.height, "<</XObject<</Im0 " + reference(imageObject) + ">>>>",
+          "q " + width + " 0 0 " + height + " 0 0 cm /Im0 Do Q\n");
+  return jpeg->size;
 }
 
 void PdfFileWriter::finish() {
-  if (document_) save(true);
+  std::string kids;
+  for (const int page : pageObjects_) kids += reference(page) + " ";
+  writeObject(pagesObject_, "<</Type/Pages/Kids[" + kids + "]/Count " + std::to_string(pageObjects_.size()) + ">>");
+  const int catalog = reserveObject();
+  writeObject(catalog, "<</Type/Catalog/Pages " + reference(pagesObject_) + ">>");
+  std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
+  for (size_t i = 1; i < offsets_.size(); ++i) {
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offsets_[i]));
+    table += entry;
+  }
+  table += "trailer\n<</Size " + std::to_string(offsets_.size()) + "/Root " + reference(catalog) +
+           ">>\nstartxref\n" + std::to_string(written_) + "\n%%EOF\n";
+  out_ << table;
+  out_.close();
+  if (!out_) fail();
 }
 
 }  // namespace quillmark::results
