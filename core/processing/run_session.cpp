@@ -2,6 +2,8 @@
 
 #include "core/processing/live_run.hpp"
 #include "core/processing/resume_run.hpp"
+#include "core/storage/batch_store.hpp"
+#include "core/util/error.hpp"
 
 #include <iostream>
 #include <utility>
@@ -118,6 +120,27 @@ void RunSession::cancel() {
   Json task = field("activeTask");
   if (task.is_object()) task["status"] = "paused";
   sendChange({{"cancelProcessing", true}, {"activeTask", task}}, warning("Cancelling processing..."));
+}
+
+bool RunSession::cancelRestoredTask(const std::filesystem::path& workingFolder, const std::string& batchId,
+                                    const std::string& batchName) {
+  ++resumeGeneration_;
+  if (runAlive()) return false;
+  setFields({{"cancelProcessing", true}});
+  RunUpdate update;
+  update.fields = {{"activeTask", nullptr}, {"cancelProcessing", false}};
+  try {
+    const auto finalized = storage::finalizeBatch(workingFolder, batchId);
+    if (!finalized) throw util::Error(util::ErrorKind::Invalid, "Batch " + batchId + " not found");
+    countManifestWrites(1);
+    const Json current = field("currentBatch");
+    if (current.is_object() && current.value("id", "") == batchId) update.fields["currentBatch"] = *finalized;
+    update.logs.push_back(stamped(info("Processing cancelled: " + batchName)));
+  } catch (const std::exception& failure) {
+    update.logs.push_back(stamped(error(std::string("Failed to save batch: ") + failure.what())));
+  }
+  publish(std::move(update));
+  return true;
 }
 
 std::stop_token RunSession::runToken() const {

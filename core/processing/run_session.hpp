@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <stop_token>
@@ -41,6 +42,11 @@ public:
   void resume();
   // Cancels the live run: requests in flight are dropped, finished pages stay saved.
   void cancel();
+  // Cancel of a task the window shows without a live run (a batch left unfinished when the
+  // application last ran): the batch is finalized on disk as it stands. False when a run is
+  // alive (use cancel()).
+  bool cancelRestoredTask(const std::filesystem::path& workingFolder, const std::string& batchId,
+                          const std::string& batchName);
   // Blocks until the run thread has ended.
   void wait();
   bool runAlive() const;

@@ -153,8 +153,18 @@ void addRunCommands(CommandTable& table) {
     sessions().forWindow(context).resume();
     return Json();
   });
-  table.add("run_cancel", [](const Json&, CommandContext& context) {
-    sessions().forWindow(context).cancel();
+  // run_cancel {batchId?, batchName?}: the live run; with no live run, the paused task the
+  // window shows for that batch is finalized on disk as it stands.
+  table.add("run_cancel", [](const Json& args, CommandContext& context) {
+    processing::RunSession& session = sessions().forWindow(context);
+    if (session.runAlive() || !args.contains("batchId")) {
+      session.cancel();
+      return Json();
+    }
+    const auto folder = storage::restoreWorkingFolder(sharedHandles());
+    if (!folder) throw util::Error(util::ErrorKind::Invalid, "No working folder is set", "Operation");
+    const std::string batchId = args.at("batchId").get<std::string>();
+    session.cancelRestoredTask(*folder, batchId, optionalArg<std::string>(args, "batchName", batchId));
     return Json();
   });
   // run_state {} -> the run fields of this window's store, for a page that reloads mid-run.

@@ -116,6 +116,21 @@ TEST_F(Resume, AnswersFalseForABatchAnotherRunHoldsOrThatIsMissing) {
   EXPECT_TRUE(window_.logged("error: Batch batch-2026-01-01-100000-absent not found"));
 }
 
+TEST_F(Resume, CancellingATaskLeftFromAnEarlierSessionFinalizesItOnDisk) {
+  writeStoppedBatch();
+  RunSession session(window_.listener());
+  ASSERT_TRUE(session.cancelRestoredTask(folder_ / "work", kBatchId, "Stopped"));
+  const storage::BatchManifest saved = *storage::readManifest(folder_ / "work", kBatchId);
+  EXPECT_EQ(saved.status, "error");
+  EXPECT_EQ(saved.files[0].status, "completed") << "its page is on disk";
+  EXPECT_EQ(saved.files[1].status, "error") << "a PDF whose count was never learned";
+  EXPECT_EQ(saved.files[2].error, "Failed: timeout");
+  EXPECT_TRUE(window_.logged("info: Processing cancelled: Stopped"));
+  EXPECT_TRUE(window_.field("activeTask").is_null());
+  EXPECT_EQ(window_.field("cancelProcessing"), false);
+  EXPECT_EQ(provider_.requestCount(), 0);
+}
+
 struct MatchCase {
   const char* name;
   std::vector<std::string> relativePaths;

@@ -68,7 +68,7 @@ export interface HostCommands {
   run_start: { args: RunStartArgs; reply: { started: boolean } };
   run_pause: { args: Nothing; reply: null };
   run_resume: { args: Nothing; reply: null };
-  run_cancel: { args: Nothing; reply: null };
+  run_cancel: { args: { batchId?: string; batchName?: string }; reply: null };
   run_resume_batch: { args: { batchId: string; sourceFolder?: string }; reply: boolean };
   run_state: { args: Nothing; reply: Record<string, unknown> };
   run_lock_held: { args: { batchId: string }; reply: boolean };
