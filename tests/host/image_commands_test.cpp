@@ -141,6 +141,12 @@ TEST_F(ImageCommands, PreviewTurnsTheImageAndTheCropFrameLeavesTheCropOut) {
   EXPECT_EQ(size(false), cv::Size(10, 20));
 }
 
+TEST_F(ImageCommands, PreviewOfALargeScanIsMadeAtWindowSize) {
+  writeBytes(folder / "wide.png", png(3000, 1000));
+  const Json reply = run("image_preview", {{"path", path("wide.png")}, {"edits", {{"rotation", 90}}}});
+  EXPECT_EQ(images::decodeBase64Image(reply.get<std::string>()).size(), cv::Size(800, 2400));
+}
+
 TEST_F(ImageCommands, SmartAdjustOfAOnePixelImageIsNeutral) {
   const Json reply = run("image_smart_adjust", {{"path", path("dot.png")}});
   EXPECT_EQ(reply["edits"]["rotation"], 0);
