@@ -39,8 +39,9 @@ export async function resumeBatchFromDisk(batchId: string, batchName: string): P
 export async function cancelRun(): Promise<void> {
   if (appStore().getState().cancelProcessing) return;
   if (!(await askConfirmation(CANCEL_QUESTION))) return;
+  const task = appStore().getState().activeTask;
   try {
-    await runCommands.cancel();
+    await runCommands.cancel(task?.batchId, task?.batchName);
   } catch (error) {
     log("error", `Failed to cancel: ${errorText(error)}`);
   }

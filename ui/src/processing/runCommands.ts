@@ -10,7 +10,8 @@ export type SourceFolder = WorkingFolderReply;
 export const runCommands = {
   pause: () => invoke("run_pause", {}),
   resume: () => invoke("run_resume", {}),
-  cancel: () => invoke("run_cancel", {}),
+  /** The live run; with none, the paused task of that batch left from an earlier session. */
+  cancel: (batchId?: string, batchName?: string) => invoke("run_cancel", { batchId, batchName }),
   resumeBatch: (batchId: string) => invoke("run_resume_batch", { batchId }),
   rename: (batchId: string, name: string) => invoke("batch_rename", { batchId, name }),
   sourceFolder: (batchId: string, checkPermission: boolean) => invoke("batch_source_folder", { batchId, checkPermission }),
