@@ -56,7 +56,7 @@ bool walkPdf(RunSession& session, const LiveRunRequest& request, RunParts& parts
     if (session.cancelRequested()) return false;
     countItem(session, walk);
     ++walk.produced;
-    parts.schedulePage({std::move(task), pdf, identityOf(file), std::nullopt});
+    parts.schedulePage({std::move(task), pdf, identityOf(file), std::nullopt, std::nullopt});
   }
   return true;
 }
@@ -74,7 +74,7 @@ void walkQueue(RunSession& session, const LiveRunRequest& request, RunParts& par
     for (images::PageTask& task : images::pageTasksFor(file, 1)) {
       countItem(session, walk);
       ++walk.produced;
-      parts.schedulePage({std::move(task), nullptr, identityOf(file), std::nullopt});
+      parts.schedulePage({std::move(task), nullptr, identityOf(file), std::nullopt, std::nullopt});
     }
   }
   if (session.cancelRequested()) session.log(warning("Processing cancelled by user"));

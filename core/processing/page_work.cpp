@@ -1,6 +1,7 @@
 #include "core/processing/page_work.hpp"
 
 #include "core/images/page_encoding.hpp"
+#include "core/images/thumbnails.hpp"
 #include "core/platform/app_paths.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
@@ -45,6 +46,13 @@ std::string uploadImage(const PageWork& work, std::stop_token stop) {
     return images::hasEdits(edits) ? images::encodePageForSending(jpeg, edits) : util::base64Encode(jpeg);
   }
   return images::encodePageForSending(readBytes(work.task.path), edits);
+}
+
+PreparedPage preparePage(const PageWork& work, std::stop_token stop) {
+  PreparedPage page;
+  page.image = images::fitForUpload(uploadImage(work, stop));
+  page.thumbnail = images::makeResultThumbnail(page.image);
+  return page;
 }
 
 std::optional<nlohmann::ordered_json> recordEdits(const images::PageTask& task) {

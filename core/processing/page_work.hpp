@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,18 +45,32 @@ struct SourceIdentity {
   std::optional<long long> lastModified;  // ms since the epoch
 };
 
+// The page as it is uploaded: the base64 JPEG within the upload limits, and the result
+// thumbnail made from it.
+struct PreparedPage {
+  std::string image;
+  std::string thumbnail;
+};
+using PreparedFuture = std::shared_future<std::shared_ptr<const PreparedPage>>;
+
 struct PageWork {
   images::PageTask task;
   std::shared_ptr<SharedPdf> pdf;  // PDF pages
   SourceIdentity source;
   // Where the prepared image waits for the versions phase, once kept.
   std::optional<std::filesystem::path> keptImage;
+  // The page being prepared ahead of its worker; dropped once used, so nothing is held longer.
+  std::optional<PreparedFuture> prepared;
 };
 
 // The base64 JPEG the page is sent as: a kept image as it was kept; a PDF page rendered at
 // 300 dpi (through the edits when it has some); an image file through encodePageForSending
 // with its edits. Throws util::Error when the file cannot be read or decoded.
 std::string uploadImage(const PageWork& work, std::stop_token stop);
+
+// uploadImage brought within the upload limits (what the driver would send anyway, so the
+// driver finds it fitting and sends it unchanged) with its thumbnail. Throws like uploadImage.
+PreparedPage preparePage(const PageWork& work, std::stop_token stop);
 
 // The record's `edits`: only when the task has edits that change the image.
 std::optional<nlohmann::ordered_json> recordEdits(const images::PageTask& task);

@@ -86,7 +86,7 @@ void markFailed(const RunContext& run, const PageWork& work, const std::string& 
 }
 
 storage::TranscriptionRecord makeRecord(const RunContext& run, const PageWork& work,
-                                        const engine::DriverResult& result, const std::string& image) {
+                                        const engine::DriverResult& result, const PreparedPage& page) {
   storage::TranscriptionRecord record;
   record.fileId = work.task.id;
   record.fileName = work.task.fileName;
@@ -96,7 +96,7 @@ storage::TranscriptionRecord makeRecord(const RunContext& run, const PageWork& w
   record.timestamp = storage::nowIso();
   record.pageNumber = work.task.pageNumber;
   record.parentFileName = work.task.parentFileName;
-  record.thumbnail = images::makeResultThumbnail(image);
+  record.thumbnail = page.thumbnail;
   record.sourceFileName = work.source.fileName;
   record.sourceFileSize = work.source.size;
   record.sourceLastModified = work.source.lastModified;
@@ -143,15 +143,22 @@ std::optional<std::filesystem::path> keepForVersions(const RunContext& run, cons
   }
 }
 
+// The page prepared ahead when it was, else now.
+std::shared_ptr<const PreparedPage> preparedPage(const PageWork& work, std::stop_token stop) {
+  if (work.prepared) return work.prepared->get();
+  return std::make_shared<const PreparedPage>(preparePage(work, stop));
+}
+
 PageWorkerResult transcribeOnce(const RunContext& run, const PageWork& work, RequestSignal& signal) {
-  std::string image = uploadImage(work, signal.token());
+  const std::shared_ptr<const PreparedPage> page = preparedPage(work, signal.token());
+  const std::string& image = page->image;
   if (!run.session.waitWhilePaused(run.services.pauseStep)) return {};
   const auto started = SteadyClock::now();
   const engine::DriverResult result = callDriver(run, run.settings, image, signal.token());
   logDriverNotes(run, work.task.fileName, result);
   const long long duration = elapsedMs(started);
   recordDuration(run, work.task.fileName, duration);
-  storage::TranscriptionRecord record = makeRecord(run, work, result, image);
+  storage::TranscriptionRecord record = makeRecord(run, work, result, *page);
   PageWorkerResult done;
   done.durationMs = duration;
   if (!saveRecord(run, work, record)) return done;

@@ -124,7 +124,7 @@ PageWork imageWork(const OutstandingDocument& document) {
   images::PageTask task = images::pageTasksFor(file, 1).front();
   return {std::move(task), nullptr,
           {document.source->name, static_cast<long long>(document.source->size), document.source->lastModified},
-          std::nullopt};
+          std::nullopt, std::nullopt};
 }
 
 std::vector<int> pagesToSend(const OutstandingDocument& document, int realCount, const std::set<std::string>& pageIds) {
@@ -161,7 +161,7 @@ void openAndSchedulePdf(RunSession& session, RunParts& parts, const OutstandingD
     images::PageTask task{images::pdfPageTaskId(document.file.id, page),
                           document.file.originalName + " (Page " + std::to_string(page) + ")",
                           document.file.originalName, page, document.file.id, document.source->path, std::nullopt};
-    parts.schedulePage({std::move(task), pdf, source, std::nullopt}, false);
+    parts.schedulePage({std::move(task), pdf, source, std::nullopt, std::nullopt}, false);
   }
 }
 

@@ -1,6 +1,9 @@
 #include "core/processing/run_parts.hpp"
 
+#include <algorithm>
+#include <future>
 #include <iostream>
+#include <thread>
 #include <utility>
 
 namespace quillmark::processing {
@@ -25,6 +28,7 @@ RunParts::RunParts(RunSession& session, const RunServices& services, const RunSe
       // Pages wait unrendered, so the look-ahead bounds the list of waiting tasks rather than
       // pixels; one worker's worth keeps every worker fed.
       lookAhead_(static_cast<std::size_t>(setup.threadCount)),
+      preparer_(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))),
       limiter_(setup.threadCount) {}
 
 RunParts::~RunParts() {
@@ -39,8 +43,25 @@ RunParts::~RunParts() {
 
 void RunParts::scheduleJob(std::function<void()> job) { limiter_.schedule(std::move(job)); }
 
+// Pages are prepared as they are scheduled; with the limiter holding at most `lookAhead`
+// waiting pages, the images alive are those of the running and the waiting pages only.
+void RunParts::prepareAhead(PageWork& work) {
+  auto promise = std::make_shared<std::promise<std::shared_ptr<const PreparedPage>>>();
+  work.prepared = promise->get_future().share();
+  PageWork source = work;
+  source.prepared.reset();
+  preparer_.schedule([promise, source = std::move(source), stop = session_.runToken()] {
+    try {
+      promise->set_value(std::make_shared<const PreparedPage>(preparePage(source, stop)));
+    } catch (...) {
+      promise->set_exception(std::current_exception());
+    }
+  });
+}
+
 void RunParts::schedulePage(PageWork work, bool waitForRoom) {
   if (waitForRoom) limiter_.waitForRoom(lookAhead_);
+  prepareAhead(work);
   limiter_.schedule([this, work = std::move(work)]() mutable {
     const PageWorkerResult result = runPageWorker(context_, work);
     settlePage(std::move(work), result);
@@ -48,6 +69,7 @@ void RunParts::schedulePage(PageWork work, bool waitForRoom) {
 }
 
 void RunParts::settlePage(PageWork work, const PageWorkerResult& result) {
+  work.prepared.reset();  // a retried page is prepared again; kept pages read their file
   std::lock_guard lock(mutex_);
   if (result.timedOut) {
     timedOut_.push_back(std::move(work));

@@ -56,6 +56,7 @@ public:
 
 private:
   void settlePage(PageWork work, const PageWorkerResult& result);
+  void prepareAhead(PageWork& work);
 
   RunSession& session_;
   const RunServices& services_;
@@ -69,6 +70,9 @@ private:
   std::vector<PageWork> keptPages_;  // guarded by mutex_; in finishing order
   std::vector<PageWork> timedOut_;   // guarded by mutex_
   bool finished_ = false;
+  // Renders and encodes pages while their workers are still busy with earlier ones, one page
+  // per core at a time; waits for its own tasks, which use nothing of this object.
+  ConcurrencyLimiter preparer_;
   ConcurrencyLimiter limiter_;  // last: its destructor waits for jobs using the parts above
 };
 
