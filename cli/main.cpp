@@ -1,11 +1,13 @@
 // quillmark-cli: the Quillmark engine from a terminal. Parses the verb and the options every
 // verb shares, runs the verb, and turns any failure into a message and an exit status.
+// Built as quillmark-cli-full with every verb; the quillmark-cli users start (cli/launcher)
+// runs grep itself and hands every other command line to this program.
 
 #include "cli/output.hpp"
 #include "cli/verb.hpp"
+#include "cli/verb_runner.hpp"
 #include "core/build_config.hpp"
 #include "core/platform/http_client.hpp"
-#include "core/util/error.hpp"
 
 #include <csignal>
 #include <iostream>
@@ -13,8 +15,6 @@
 
 namespace quillmark::cli {
 namespace {
-
-constexpr const char* kProgram = "quillmark-cli";
 
 void printUsage(std::ostream& out) {
   out << "usage: " << kProgram << " <verb> [options] [--working-folder DIR] [--json]\n"
@@ -34,60 +34,11 @@ void printHelp() {
             << "\nRun '" << kProgram << " <verb> --help' for a verb's own options.\n";
 }
 
-void printVerbHelp(const Verb& verb) {
-  std::cout << "usage: " << kProgram << " " << verb.name << " " << verb.synopsis << "\n\n"
-            << verb.summary << ".\n\n" << verb.help << "\n";
-}
-
 const Verb* findVerb(const std::string& name) {
   for (const Verb& verb : verbTable()) {
     if (verb.name == name) return &verb;
   }
   return nullptr;
-}
-
-// Takes the shared options out of the argument list; the verb parses the rest.
-VerbArguments splitArguments(int argc, char** argv, int first) {
-  VerbArguments arguments;
-  for (int i = first; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--json") {
-      arguments.common.json = true;
-    } else if (argument == "--working-folder") {
-      if (i + 1 >= argc) throw UsageError{"--working-folder needs a folder"};
-      arguments.common.workingFolder = argv[++i];
-    } else if (argument.rfind("--working-folder=", 0) == 0) {
-      arguments.common.workingFolder = argument.substr(std::string("--working-folder=").size());
-    } else {
-      arguments.rest.push_back(argument);
-    }
-  }
-  return arguments;
-}
-
-int runVerb(const Verb& verb, int argc, char** argv) {
-  try {
-    const VerbArguments arguments = splitArguments(argc, argv, 2);
-    for (const std::string& argument : arguments.rest) {
-      if (argument == "--help" || argument == "-h") {
-        printVerbHelp(verb);
-        return kExitSuccess;
-      }
-    }
-    return verb.run(arguments);
-  } catch (const UsageError& usage) {
-    printError(usage.message);
-    std::cerr << "usage: " << kProgram << " " << verb.name << " " << verb.synopsis << "\n";
-    return kExitUsage;
-  } catch (const util::CancelledError&) {
-    return kExitCancelled;
-  } catch (const util::Error& error) {
-    printError(error.what());
-    return kExitFailed;
-  } catch (const std::exception& error) {
-    printError(std::string("internal error: ") + error.what());
-    return kExitFailed;
-  }
 }
 
 }  // namespace

@@ -5,19 +5,15 @@
 
 #include "cli/output.hpp"
 #include "cli/verb.hpp"
+#include "core/library/page_search.hpp"
 #include "core/library/query_matcher.hpp"
 #include "core/library/query_parser.hpp"
-#include "core/library/snippet.hpp"
-#include "core/library/unicode_text.hpp"
+#include "core/platform/file_bytes.hpp"
 #include "core/util/error.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -59,28 +55,6 @@ GrepOptions parseGrepArguments(const VerbArguments& arguments) {
   return options;
 }
 
-// The whole file, or nothing with the reason in `error`.
-std::optional<std::string> readTextFile(const std::string& path, std::string& error) {
-  std::error_code code;
-  if (std::filesystem::is_directory(path, code)) {
-    error = path + ": Is a directory";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    error = path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::string content(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-  in.seekg(0);
-  in.read(content.data(), static_cast<std::streamsize>(content.size()));
-  if (in.bad() || in.gcount() != static_cast<std::streamsize>(content.size())) {
-    error = path + ": read failed";
-    return std::nullopt;
-  }
-  return content;
-}
-
 struct FileResult {
   std::size_t matches = 0;
   std::string output;  // lines to print, each ending in a newline
@@ -88,33 +62,34 @@ struct FileResult {
 };
 
 void addMatchLine(const GrepOptions& options, const std::string& path, std::size_t page,
-                  const std::u16string& text, const library::MatchRange& range, FileResult& result) {
-  const std::string context = library::matchContext(text, range.start, range.length);
+                  const library::PageMatch& match, FileResult& result) {
   if (!options.json) {
-    result.output += path + ":" + std::to_string(page) + ": " + context + "\n";
+    result.output += path + ":" + std::to_string(page) + ": " + match.context + "\n";
     return;
   }
-  const library::LinePosition position = library::linePosition(text, range.start);
-  const nlohmann::ordered_json line = {{"type", "match"}, {"file", path},          {"page", page},
-                                       {"start", range.start}, {"length", range.length}, {"line", position.line},
-                                       {"column", position.offset}, {"context", context}};
+  const nlohmann::ordered_json line = {
+      {"type", "match"},          {"file", path},   {"page", page},
+      {"start", match.range.start}, {"length", match.range.length}, {"line", match.position.line},
+      {"column", match.position.offset}, {"context", match.context}};
   result.output += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-FileResult searchFile(const GrepOptions& options, const library::CompiledQuery& query, const std::string& path,
-                      const std::string& content) {
+// Pages are split on the form feed's byte, which no other UTF-8 sequence contains.
+FileResult searchFile(const GrepOptions& options, const library::PageSearcher& searcher, const std::string& path,
+                      std::string_view content) {
   FileResult result;
   std::size_t page = 1;
-  thread_local std::u16string text;  // reused: a fresh buffer per page costs page faults
   for (std::size_t from = 0; from <= content.size(); ++page) {
     const std::size_t end = std::min(content.find(kPageSeparator, from), content.size());
-    library::toUtf16(std::string_view(content).substr(from, end - from), text);
-    const std::vector<library::MatchRange> ranges = query.matchRanges(text);
-    result.matches += ranges.size();
-    if (!options.count) {
-      for (const library::MatchRange& range : ranges) addMatchLine(options, path, page, text, range, result);
-    }
+    const std::string_view text = content.substr(from, end - from);
     from = end + 1;
+    if (options.count) {
+      result.matches += searcher.count(text);
+      continue;
+    }
+    const std::vector<library::PageMatch> matches = searcher.search(text, true);
+    result.matches += matches.size();
+    for (const library::PageMatch& match : matches) addMatchLine(options, path, page, match, result);
   }
   return result;
 }
@@ -127,13 +102,14 @@ void printCount(const GrepOptions& options, const std::string& path, std::size_t
   }
 }
 
-FileResult searchPath(const GrepOptions& options, const library::CompiledQuery& query, const std::string& path) {
+FileResult searchPath(const GrepOptions& options, const library::PageSearcher& searcher, const std::string& path) {
   // Runs on a worker thread: every failure comes back as a value.
   try {
-    std::string error;
-    const std::optional<std::string> content = readTextFile(path, error);
-    if (!content) return FileResult{0, "", error};
-    return searchFile(options, query, path, *content);
+    thread_local std::string content;  // one buffer per worker, reused file after file
+    platform::readFileInto(path, content);
+    return searchFile(options, searcher, path, content);
+  } catch (const util::Error& failure) {  // its message names the file
+    return FileResult{0, "", failure.what()};
   } catch (const std::exception& failure) {
     return FileResult{0, "", path + ": " + failure.what()};
   }
@@ -142,7 +118,7 @@ FileResult searchPath(const GrepOptions& options, const library::CompiledQuery& 
 // Searches the files on several threads and hands each result to `report` in the order the
 // files were given, so output reads as if the files were searched one after another.
 template <typename Report>
-void searchInOrder(const GrepOptions& options, const library::CompiledQuery& query, Report report) {
+void searchInOrder(const GrepOptions& options, const library::PageSearcher& searcher, Report report) {
   const std::size_t count = options.files.size();
   std::vector<std::optional<FileResult>> results(count);
   std::mutex lock;
@@ -150,7 +126,7 @@ void searchInOrder(const GrepOptions& options, const library::CompiledQuery& que
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t index = next++; index < count; index = next++) {
-      FileResult result = searchPath(options, query, options.files[index]);
+      FileResult result = searchPath(options, searcher, options.files[index]);
       std::lock_guard guard(lock);
       results[index] = std::move(result);
       ready.notify_all();
@@ -181,9 +157,10 @@ int runGrep(const VerbArguments& arguments) {
     return kExitError;
   }
   const library::CompiledQuery query(library::parseQuery(queryText));
+  const library::PageSearcher searcher(query);
   bool failed = false;
   std::size_t total = 0;
-  searchInOrder(options, query, [&](const std::string& path, FileResult& result) {
+  searchInOrder(options, searcher, [&](const std::string& path, FileResult& result) {
     if (!result.error.empty()) {
       printError(result.error);
       failed = true;

@@ -1,0 +1,63 @@
+#include "cli/verb_runner.hpp"
+
+#include "cli/output.hpp"
+#include "core/util/error.hpp"
+
+#include <iostream>
+#include <string>
+
+namespace quillmark::cli {
+namespace {
+
+void printVerbHelp(const Verb& verb) {
+  std::cout << "usage: " << kProgram << " " << verb.name << " " << verb.synopsis << "\n\n"
+            << verb.summary << ".\n\n" << verb.help << "\n";
+}
+
+// Takes the shared options out of the argument list; the verb parses the rest.
+VerbArguments splitArguments(int argc, char** argv, int first) {
+  VerbArguments arguments;
+  for (int i = first; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--json") {
+      arguments.common.json = true;
+    } else if (argument == "--working-folder") {
+      if (i + 1 >= argc) throw UsageError{"--working-folder needs a folder"};
+      arguments.common.workingFolder = argv[++i];
+    } else if (argument.rfind("--working-folder=", 0) == 0) {
+      arguments.common.workingFolder = argument.substr(std::string("--working-folder=").size());
+    } else {
+      arguments.rest.push_back(argument);
+    }
+  }
+  return arguments;
+}
+
+}  // namespace
+
+int runVerb(const Verb& verb, int argc, char** argv) {
+  try {
+    const VerbArguments arguments = splitArguments(argc, argv, 2);
+    for (const std::string& argument : arguments.rest) {
+      if (argument == "--help" || argument == "-h") {
+        printVerbHelp(verb);
+        return kExitSuccess;
+      }
+    }
+    return verb.run(arguments);
+  } catch (const UsageError& usage) {
+    printError(usage.message);
+    std::cerr << "usage: " << kProgram << " " << verb.name << " " << verb.synopsis << "\n";
+    return kExitUsage;
+  } catch (const util::CancelledError&) {
+    return kExitCancelled;
+  } catch (const util::Error& error) {
+    printError(error.what());
+    return kExitFailed;
+  } catch (const std::exception& error) {
+    printError(std::string("internal error: ") + error.what());
+    return kExitFailed;
+  }
+}
+
+}  // namespace quillmark::cli

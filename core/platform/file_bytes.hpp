@@ -1,0 +1,16 @@
+#pragma once
+// Reading a whole file into a buffer the caller keeps and reuses. Scanning many files through
+// one buffer per thread costs a copy but no page faults; mapping each file measured about twice
+// the CPU time (page tables set up and torn down for every file).
+
+#include <filesystem>
+#include <string>
+
+namespace quillmark::platform {
+
+// Replaces the contents of `bytes` with the file's. Pipes and special files are read to their
+// end. Throws util::Error (Io) "{path}: {reason}" when the file cannot be opened or read, a
+// folder included ("Is a directory").
+void readFileInto(const std::filesystem::path& path, std::string& bytes);
+
+}  // namespace quillmark::platform
