@@ -20,6 +20,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FORMS = ["exact", "confusion", "two_slips", "broken", "split"]
@@ -38,12 +39,18 @@ def commands(cli, files, name):
 
 
 def timed_run(command, output_path):
-    """Wall seconds, CPU seconds and peak memory (KiB) of one run, measured by /usr/bin/time."""
+    """Wall seconds, CPU seconds (user + system) and peak memory (KiB) of one run. Times come from
+    the clock and from the child's resource usage when it is reaped (/usr/bin/time's own figures
+    round to 10 ms, too coarse for runs of a few tens of milliseconds); peak memory comes from
+    /usr/bin/time, whose small process is the one that forks the tool, so Python's own memory does
+    not count."""
     with tempfile.NamedTemporaryFile("r", suffix=".time") as timing, open(output_path, "wb") as out:
-        subprocess.run(["/usr/bin/time", "-f", "%e %U %S %M", "-o", timing.name, *command], stdout=out,
-                       stderr=subprocess.DEVNULL, check=False)
-        wall, user, system, peak = timing.read().split()[-4:]
-        return float(wall), float(user) + float(system), int(peak)
+        start = time.perf_counter()
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", timing.name, *command], stdout=out,
+                                 stderr=subprocess.DEVNULL)
+        _, _, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+        return wall, usage.ru_utime + usage.ru_stime, int(timing.read().split()[-1])
 
 
 def reported_lines(output_path, is_json):
