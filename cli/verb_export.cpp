@@ -110,6 +110,9 @@ int runExport(const VerbArguments& arguments) {
   const InterruptStop interrupt;
   const ExportOptions options = parseOptions(arguments.rest);
   const results::ExportRequest request = buildRequest(options, resolveWorkingFolder(arguments.common));
+  if (request.format == results::ExportFormat::PdfWithImages && !request.sourceFolder) {
+    printError("no source folder is known for this batch (--source DIR): the pages show their thumbnails");
+  }
   results::ExportResult result;
   try {
     result = results::generateOutput(request, options.out, interrupt.token());

@@ -1,11 +1,11 @@
 #include "core/results/page_xml_export.hpp"
 
-#include "core/images/image_codec.hpp"
+#include "core/images/pdf_context.hpp"
+#include "core/results/pdf_page_image.hpp"
 #include "core/results/export_names.hpp"
 #include "core/results/zip_writer.hpp"
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 
@@ -21,12 +21,14 @@ bool endsWithPdf(const std::string& name) {
   return extension == ".pdf";
 }
 
-std::optional<images::PageSize> imageFileSize(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!file && !file.eof()) return std::nullopt;
-  const cv::Mat image = images::decodeImage(bytes);
-  return images::PageSize{image.cols, image.rows};
+// An upright JPEG's size comes from its header; other images are decoded as they are shown.
+std::optional<images::PageSize> imageFileSize(const images::PdfContext& context, const fs::path& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) return std::nullopt;
+  std::string bytes(static_cast<size_t>(file.tellg()), '\0');
+  file.seekg(0);
+  if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+  return embeddedSize(context.get(), bytes);
 }
 
 class SourceSizes {
@@ -40,7 +42,7 @@ public:
     try {
       const auto size = record.pageNumber && endsWithPdf(*record.sourceFileName)
                             ? pdfPageSize(*path, *record.pageNumber)
-                            : imageFileSize(*path);
+                            : imageFileSize(context_, *path);
       if (!size || size->width < 1 || size->height < 1) return std::nullopt;
       return size;
     } catch (const std::exception&) {
@@ -79,6 +81,7 @@ private:
   }
 
   fs::path folder_;
+  images::PdfContext context_;
   std::optional<std::map<std::string, fs::path>> entries_;
   std::map<std::string, std::vector<images::PageSize>> pdfSizes_;
 };
