@@ -2,7 +2,6 @@
 
 #include "core/engine/reply_text.hpp"
 #include "core/images/thumbnails.hpp"
-#include "core/processing/line_record.hpp"
 #include "core/processing/request_signal.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/page_store.hpp"
@@ -85,6 +84,14 @@ void markFailed(const RunContext& run, const PageWork& work, const std::string& 
   run.saver.updateFileStatus(work.task.originalFileId, "error", message);
 }
 
+std::optional<nlohmann::ordered_json> linePositions(const RunContext& run, const PageWork& work,
+                                                   const engine::DriverResult& result, const std::string& image) {
+  const engine::LineRecordInput input{work.task, result.text, result.lines, image, run.linePositions,
+                                      run.recognition,
+                                      [&run](const std::string& message) { run.batcher.addLog(warning(message)); }};
+  return engine::buildLineRecord(input);
+}
+
 storage::TranscriptionRecord makeRecord(const RunContext& run, const PageWork& work,
                                         const engine::DriverResult& result, const PreparedPage& page) {
   storage::TranscriptionRecord record;
@@ -101,7 +108,7 @@ storage::TranscriptionRecord makeRecord(const RunContext& run, const PageWork& w
   record.sourceFileSize = work.source.size;
   record.sourceLastModified = work.source.lastModified;
   record.cost = result.cost;
-  record.positions = modelLineRecord(result.lines, work.task.edits);
+  record.positions = linePositions(run, work, result, page.image);
   record.edits = recordEdits(work.task);
   record.stoppedEarly = result.stoppedEarly;
   return record;
@@ -205,7 +212,8 @@ bool runVersionWorker(const RunContext& run, const PageWork& work, const std::st
   settings.primaryModel.model = model;
   try {
     const auto started = SteadyClock::now();
-    const engine::DriverResult result = callDriver(run, settings, uploadImage(work, signal.token()), signal.token());
+    const std::string image = uploadImage(work, signal.token());
+    const engine::DriverResult result = callDriver(run, settings, image, signal.token());
     logDriverNotes(run, fileName + " (" + model + ")", result);
     run.tracker.recordCompletion(elapsedMs(started));
     storage::VersionRecord version;
@@ -216,7 +224,7 @@ bool runVersionWorker(const RunContext& run, const PageWork& work, const std::st
     version.transcription = result.text;
     version.timestamp = storage::nowIso();
     version.cost = result.cost;
-    version.positions = modelLineRecord(result.lines, work.task.edits);
+    version.positions = linePositions(run, work, result, image);
     version.stoppedEarly = result.stoppedEarly;
     try {
       storage::saveVersion(run.batchFolder, version);

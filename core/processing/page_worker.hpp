@@ -3,6 +3,7 @@
 // model (a version). Both run inside limiter jobs and report through the run's batcher and
 // manifest saver; a page record is written the moment its text arrives.
 
+#include "core/engine/line_record.hpp"
 #include "core/engine/transcribe_page.hpp"
 #include "core/processing/manifest_saver.hpp"
 #include "core/processing/page_work.hpp"
@@ -33,6 +34,8 @@ struct RunContext {
   // Where a finished page's image is kept for the versions phase; none when there are no
   // version models.
   KeptImages* keptImages = nullptr;
+  // Recognised words per page task, shared by the page and its versions; null: none.
+  engine::PageRecognition* recognition = nullptr;
 };
 
 struct PageWorkerResult {

@@ -17,6 +17,9 @@ RunParts::RunParts(RunSession& session, const RunServices& services, const RunSe
     : session_(session),
       services_(services),
       keptImages_(setup.keepImages ? std::make_unique<KeptImages>(services.temporaryFolder) : nullptr),
+      recognition_(setup.linePositions && services.recognizer
+                       ? std::make_unique<engine::PageRecognition>(services.recognizer)
+                       : nullptr),
       tracker_(services.hardTimeoutMs),
       batcher_([&session](ProgressDelta delta) { session.applyProgress(std::move(delta)); },
                services.batcherInterval),
@@ -24,7 +27,7 @@ RunParts::RunParts(RunSession& session, const RunServices& services, const RunSe
       context_{session,       services, setup.workingFolder / "batches" / setup.manifest.id,
                setup.providerId, setup.settings, setup.linePositions,
                batcher_,      saver_,   tracker_,
-               setup.updatesQueue, keptImages_.get()},
+               setup.updatesQueue, keptImages_.get(), recognition_.get()},
       // Pages wait unrendered, so the look-ahead bounds the list of waiting tasks rather than
       // pixels; one worker's worth keeps every worker fed.
       lookAhead_(static_cast<std::size_t>(setup.threadCount)),

@@ -4,6 +4,7 @@
 
 #include "core/engine/transcribe_page.hpp"
 #include "core/images/queue_file.hpp"
+#include "core/platform/text_recognition.hpp"
 #include "core/processing/time_tracker.hpp"
 #include "core/storage/handle_store.hpp"
 
@@ -35,6 +36,9 @@ struct RunServices {
   std::filesystem::path temporaryFolder;
   // Source folders of batches; none means they are neither remembered nor looked up.
   storage::HandleStore* handles = nullptr;
+  // The computer's text recognition, which places transcribed lines when positions are wanted;
+  // null when the platform offers none.
+  const platform::TextRecognizer* recognizer = &platform::systemTextRecognizer();
 };
 
 // The provider of a run. `models` are the selected models: the first is the primary (it
