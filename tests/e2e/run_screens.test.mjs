@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import http from "node:http";
-import { mkdir, readdir, writeFile } from "node:fs/promises";
+import { mkdir, readFile, readdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { promisify } from "node:util";
 import zlib from "node:zlib";
@@ -25,6 +25,7 @@ let provider;
 let saveFolder;
 let letters;
 let folderAnswers;
+let questionAnswers;
 
 // --- a model server that answers one page at a time on request ------------------------------
 
@@ -172,7 +173,12 @@ before(async () => {
   await writeFile(settings, JSON.stringify({ saveFolder }));
   folderAnswers = path.join(home.root, "folder-answers");
   await writeFile(folderAnswers, "");
-  app = await startApp({ home, env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_HOOKS: "1" } });
+  questionAnswers = path.join(home.root, "question-answers");
+  await writeFile(questionAnswers, "");
+  app = await startApp({
+    home,
+    env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_CONFIRM: questionAnswers, QUILLMARK_TEST_HOOKS: "1" },
+  });
   page = await app.page();
   await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
   await page.evaluate((baseUrl) => {
@@ -262,16 +268,15 @@ async function queueLettersAndStart(options = {}) {
   await page.waitForSelector(".processing-view", { timeout: 30_000 });
 }
 
-/** The confirmation questions the page asks, answered in turn from `answers`. */
+/** The host's native questions, answered in turn from `answers` (true accepts). */
 async function answerQuestions(answers) {
-  // The web view's own confirm dialog cannot be answered from a test; this stands in for it.
-  await page.evaluate((queued) => {
-    window.__asked = [];
-    window.confirm = (question) => {
-      window.__asked.push(question);
-      return queued.shift() ?? false;
-    };
-  }, answers);
+  await writeFile(`${questionAnswers}.asked`, "");
+  await writeFile(questionAnswers, answers.map((yes) => (yes ? "yes" : "no")).join("\n"));
+}
+
+/** The questions asked since answerQuestions. */
+async function askedQuestions() {
+  return (await readFile(`${questionAnswers}.asked`, "utf8")).split("\n").filter(Boolean);
 }
 
 // --- journeys -------------------------------------------------------------------------------
@@ -367,7 +372,7 @@ test("cancel asks first; a declined question changes nothing, an accepted one ke
 
   await page.click('.task-bar button[title="Cancel"]');
   await page.waitForSelector(".results-screen", { timeout: 60_000 });
-  assert.deepEqual(await page.evaluate(() => window.__asked), [
+  assert.deepEqual(await askedQuestions(), [
     "Are you sure you want to cancel processing? Completed transcriptions will be saved.",
     "Are you sure you want to cancel processing? Completed transcriptions will be saved.",
   ]);
@@ -390,9 +395,12 @@ test("a run whose every page fails offers Retry failed, which resumes the batch 
   assert.equal(await page.$("xpath/.//button[normalize-space(.)='Edit Transcriptions']"), null);
   await inBothThemes("results-failed");
 
+  // Held until the processing view shows: pages prepared ahead can otherwise finish before it draws.
   provider.succeed();
+  provider.hold();
   await clickButton("Retry failed");
   await page.waitForSelector(".processing-view", { timeout: 30_000 });
+  provider.open();
   await page.waitForSelector(".results-screen", { timeout: 120_000 });
   assert.equal(await textOf(page, ".results-head h1"), "Transcription Complete");
   assert.equal((await summary())[0], "4 transcribed");

@@ -1,8 +1,10 @@
 #include "host/src/app/app_page.hpp"
 
 #include "host/src/app/app_scheme.hpp"
+#include "host/src/app/page_questions.hpp"
 
 #include <QDesktopServices>
+#include <QWebEngineView>
 
 namespace quillmark::host {
 
@@ -36,5 +38,11 @@ bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
   }
   return false;
 }
+
+bool AppPage::javaScriptConfirm(const QUrl&, const QString& question) {
+  return askQuestion(QWebEngineView::forPage(this), question);
+}
+
+void AppPage::javaScriptAlert(const QUrl&, const QString& message) { showNotice(QWebEngineView::forPage(this), message); }
 
 }  // namespace quillmark::host

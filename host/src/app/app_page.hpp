@@ -23,6 +23,9 @@ public:
 
 protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+  // The page's confirm() and alert() become native dialogs titled with the application's name.
+  bool javaScriptConfirm(const QUrl& origin, const QString& question) override;
+  void javaScriptAlert(const QUrl& origin, const QString& message) override;
 };
 
 }  // namespace quillmark::host

@@ -1,0 +1,53 @@
+#include "host/src/app/page_questions.hpp"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QMutex>
+
+namespace quillmark::host {
+namespace {
+
+constexpr const char* kTestAnswerVariable = "QUILLMARK_TEST_CONFIRM";
+constexpr const char* kDialogTitle = "Quillmark";
+
+bool takeQueuedAnswer(const QString& answersFile, const QString& question) {
+  static QMutex mutex;
+  const QMutexLocker lock(&mutex);
+  QFile asked(answersFile + QStringLiteral(".asked"));
+  if (asked.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    QString line = question;
+    asked.write(line.replace('\n', ' ').toUtf8() + '\n');
+  }
+  QFile file(answersFile);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  QList<QByteArray> lines = file.readAll().split('\n');
+  file.close();
+  const QByteArray first = lines.isEmpty() ? QByteArray() : lines.takeFirst().trimmed();
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(lines.join('\n'));
+  return first == "yes";
+}
+
+}  // namespace
+
+std::optional<bool> testQuestionAnswer(const QString& question) {
+  const QString configured = qEnvironmentVariable(kTestAnswerVariable);
+  if (configured.isEmpty()) return std::nullopt;
+  return takeQueuedAnswer(configured, question);
+}
+
+bool askQuestion(QWidget* parent, const QString& question) {
+  if (const auto answer = testQuestionAnswer(question)) return *answer;
+  const auto choice = QMessageBox::question(parent, QString::fromLatin1(kDialogTitle), question,
+                                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+  return choice == QMessageBox::Ok;
+}
+
+void showNotice(QWidget* parent, const QString& message) {
+  auto* box = new QMessageBox(QMessageBox::Information, QString::fromLatin1(kDialogTitle), message,
+                              QMessageBox::Ok, parent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+}
+
+}  // namespace quillmark::host
