@@ -1,6 +1,7 @@
 #include "cli/provider_choice.hpp"
 
 #include "cli/verb.hpp"
+#include "core/engine/remote_models.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/platform/credential_store.hpp"
 #include "core/state/api_keys.hpp"
@@ -99,8 +100,10 @@ std::optional<std::string> takeOption(std::vector<std::string>& arguments, const
 }
 
 ProviderChoice chooseProvider(std::vector<std::string>& arguments) {
-  const nlohmann::ordered_json settings =
-      state::SettingsStore(platform::AppDatabase::shared()).settings();
+  platform::AppDatabase& database = platform::AppDatabase::shared();
+  // Requests are priced from the model list the last refresh stored, as in the app.
+  engine::loadStoredModelPrices(database);
+  const nlohmann::ordered_json settings = state::SettingsStore(database).settings();
   const std::string id =
       takeOption(arguments, "--provider").value_or(textField(settings, "selectedProvider"));
   if (!state::isProviderId(id)) {

@@ -12,7 +12,7 @@ namespace quillmark::engine {
 
 ClientServices defaultClientServices() {
   static platform::CurlHttpClient http;
-  return {&http, &builtInPrices()};
+  return {&http, &modelPrices()};
 }
 
 ProviderClient::ProviderClient(std::string apiKey, ClientServices services)

@@ -9,6 +9,8 @@
 #include "host/src/app/single_instance.hpp"
 #include "host/src/app/window_theme.hpp"
 
+#include "core/engine/remote_models.hpp"
+#include "core/platform/app_database.hpp"
 #include "core/platform/app_paths.hpp"
 
 #include <QApplication>
@@ -46,6 +48,17 @@ Application::Application()
   QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(kAppScheme, handler);
   savedFiles_->watch(*QWebEngineProfile::defaultProfile());
   connect(singleInstance_, &SingleInstance::activated, this, [this] { onOtherInstance(); });
+  loadModelPrices();
+}
+
+// Requests are priced from the model list stored by the last refresh, read once at start: a
+// refresh during this session reaches the pickers at once and the prices at the next start.
+void Application::loadModelPrices() {
+  try {
+    engine::loadStoredModelPrices(platform::AppDatabase::shared());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "[Quillmark] stored model list not read, using the built-in prices: %s\n", error.what());
+  }
 }
 
 void Application::listenForOtherInstances() {

@@ -50,6 +50,7 @@ private:
   AppWindow* windowLabelled(const QString& label) const;
   AppWindow* focusedWindow() const;
   void openWindowReportingFailure();
+  void loadModelPrices();
   void onOtherInstance();
   void closeFocusedWindow();
   void exitAll();
