@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace quillmark::cli {
@@ -82,14 +83,20 @@ TEST_F(ModelsVerbs, ListsAProvidersModelsByValueWithTheirFigures) {
   ASSERT_EQ(json.exitStatus, 0) << json.err;
   std::istringstream jsonLines(json.out);
   std::string line;
-  int count = 0;
+  std::set<std::string> names;
   while (std::getline(jsonLines, line)) {
     const auto entry = nlohmann::json::parse(line);
     EXPECT_TRUE(entry.contains("value") && entry.contains("input_cost") && entry.contains("output_cost")) << line;
-    if (entry["name"] == "gpt-4o") EXPECT_TRUE(entry["value"].is_null() && !entry.contains("cost_per_image"));
-    ++count;
+    if (entry["name"] == "gpt-4o") {
+      EXPECT_TRUE(entry["value"].is_null() && !entry.contains("cost_per_image"));
+    }
+    names.insert(entry["name"].get<std::string>());
   }
-  EXPECT_EQ(count, 27);  // 28 less gpt-5-mini, retired on 2026-12-11
+  // The OpenAI list less the names already retired: gpt-5-mini since 2026-12-11 (later
+  // retirements would change a fixed count as the calendar moves on).
+  EXPECT_GE(names.size(), 20u);
+  EXPECT_EQ(names.count("gpt-5-mini"), 0u);
+  EXPECT_EQ(names.count("gpt-6.1-terra"), 1u);
 
   EXPECT_EQ(run({"models", "--provider", "mistral"}).exitStatus, 2);
 }

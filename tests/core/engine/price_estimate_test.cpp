@@ -24,10 +24,13 @@ const ModelIndex& catalogue() {
 }
 
 TEST(PageTotal, CountsEachDocumentOnceUntilItsPdfIsCounted) {
-  const PageTotal total = pageTotal({{.pdf = true, .pageCount = 4}, {.pdf = false}, {.pdf = true, .countFailed = true}});
+  const PageTotal total = pageTotal({{.pdf = true, .pageCount = 4, .countFailed = false},
+                                             {.pdf = false, .pageCount = {}, .countFailed = false},
+                                             {.pdf = true, .pageCount = {}, .countFailed = true}});
   EXPECT_EQ(total.pages, 6);
   EXPECT_FALSE(total.counting);
-  const PageTotal counting = pageTotal({{.pdf = true, .pageCount = 12}, {.pdf = true}});
+  const PageTotal counting = pageTotal({{.pdf = true, .pageCount = 12, .countFailed = false},
+                                                {.pdf = true, .pageCount = {}, .countFailed = false}});
   EXPECT_EQ(counting.pages, 13);
   EXPECT_TRUE(counting.counting);
 }
