@@ -1,6 +1,7 @@
 // models and estimate run as a user runs them, with a home of their own and a loopback
 // configuration endpoint.
 
+#include "tests/support/blank_pdf.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -15,31 +16,8 @@
 namespace quillmark::cli {
 namespace {
 
+using testing::blankPdf;
 using testing::runProcess;
-
-// A PDF of blank pages with a correct cross-reference table.
-std::string blankPdf(int pages) {
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int page = 0; page < pages; ++page) kids += std::to_string(3 + page) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int page = 0; page < pages; ++page) objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-}
 
 class ModelsVerbs : public ::testing::Test {
 protected:
@@ -125,7 +103,7 @@ TEST_F(ModelsVerbs, RefreshStoresANewerListThatTheListingThenShows) {
 TEST_F(ModelsVerbs, EstimateCountsPagesAndPricesEachModel) {
   write("a.jpg", "not decoded for counting");
   write("b.png", "");
-  write("three.pdf", blankPdf(3));
+  write("three.pdf", blankPdf(3, 200));
   write("broken.pdf", "%PDF-1.4 and then nothing");
   write("notes.txt", "skipped");
   const std::string path = folder.path().string();

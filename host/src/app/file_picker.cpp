@@ -1,13 +1,12 @@
 #include "host/src/app/file_picker.hpp"
 
 #include "host/src/app/app_window.hpp"
+#include "host/src/app/test_answers.hpp"
 
 #include "core/util/error.hpp"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
-#include <QMutex>
 #include <QTimer>
 
 #include <future>
@@ -23,14 +22,7 @@ constexpr const char* kDocumentFilter =
     "Images and PDFs (*.jpg *.jpeg *.png *.pdf *.JPG *.JPEG *.PNG *.PDF)";
 
 std::optional<QStringList> takeQueuedAnswer(const QString& answersFile) {
-  static QMutex mutex;
-  const QMutexLocker lock(&mutex);
-  QFile file(answersFile);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QList<QByteArray> lines = file.readAll().split('\n');
-  file.close();
-  const QString first = lines.isEmpty() ? QString() : QString::fromUtf8(lines.takeFirst()).trimmed();
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(lines.join('\n'));
+  const QString first = takeTestAnswer(answersFile);
   if (first.isEmpty() || first == "-") return std::nullopt;
   return first.split('\t', Qt::SkipEmptyParts);
 }

@@ -1,9 +1,9 @@
 #include "host/src/app/folder_picker.hpp"
 
-#include <QFile>
+#include "host/src/app/test_answers.hpp"
+
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMutex>
 #include <QTimer>
 
 namespace quillmark::host {
@@ -11,16 +11,8 @@ namespace {
 
 constexpr const char* kTestAnswerVariable = "QUILLMARK_TEST_PICK_FOLDER";
 
-// Takes the first line of the answers file away and gives it as the answer.
 std::optional<QString> takeQueuedAnswer(const QString& answersFile) {
-  static QMutex mutex;
-  const QMutexLocker lock(&mutex);
-  QFile file(answersFile);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QList<QByteArray> lines = file.readAll().split('\n');
-  file.close();
-  const QString first = lines.isEmpty() ? QString() : QString::fromUtf8(lines.takeFirst()).trimmed();
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(lines.join('\n'));
+  const QString first = takeTestAnswer(answersFile);
   if (first.isEmpty() || first == "-") return std::nullopt;
   return first;
 }

@@ -1,8 +1,9 @@
 #include "host/src/app/page_questions.hpp"
 
+#include "host/src/app/test_answers.hpp"
+
 #include <QFile>
 #include <QMessageBox>
-#include <QMutex>
 
 namespace quillmark::host {
 namespace {
@@ -10,21 +11,14 @@ namespace {
 constexpr const char* kTestAnswerVariable = "QUILLMARK_TEST_CONFIRM";
 constexpr const char* kDialogTitle = "Quillmark";
 
+// Notes the question beside the answers, so a test can read what was asked.
 bool takeQueuedAnswer(const QString& answersFile, const QString& question) {
-  static QMutex mutex;
-  const QMutexLocker lock(&mutex);
   QFile asked(answersFile + QStringLiteral(".asked"));
   if (asked.open(QIODevice::WriteOnly | QIODevice::Append)) {
     QString line = question;
     asked.write(line.replace('\n', ' ').toUtf8() + '\n');
   }
-  QFile file(answersFile);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  QList<QByteArray> lines = file.readAll().split('\n');
-  file.close();
-  const QByteArray first = lines.isEmpty() ? QByteArray() : lines.takeFirst().trimmed();
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(lines.join('\n'));
-  return first == "yes";
+  return takeTestAnswer(answersFile) == QLatin1String("yes");
 }
 
 }  // namespace
