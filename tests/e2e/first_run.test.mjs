@@ -6,7 +6,7 @@ import { access, mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { makeHome, startApp, textOf } from "./harness.mjs";
+import { makeHome, screenshot, startApp, textOf } from "./harness.mjs";
 
 let home;
 let app;
@@ -25,13 +25,6 @@ before(async () => {
 after(async () => {
   await app?.close();
 });
-
-async function screenshot(page, name) {
-  const shots = process.env.QUILLMARK_SCREENSHOTS;
-  if (!shots) return;
-  await mkdir(shots, { recursive: true });
-  await page.screenshot({ path: path.join(shots, `${name}.png`) });
-}
 
 async function clickButton(page, text) {
   const button = await page.waitForSelector(`xpath/.//button[normalize-space(.)="${text}"]`, { timeout: 30_000 });

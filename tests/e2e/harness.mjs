@@ -157,3 +157,11 @@ export async function textOf(page, selector) {
   const element = await page.waitForSelector(selector, { timeout: 30_000 });
   return element.evaluate((node) => node.textContent ?? "");
 }
+
+/** Keeps a picture of the page as {name}.png in QUILLMARK_SCREENSHOTS, when that is set. */
+export async function screenshot(page, name) {
+  const shots = process.env.QUILLMARK_SCREENSHOTS;
+  if (!shots) return;
+  await mkdir(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}

@@ -9,7 +9,7 @@ import path from "node:path";
 import { promisify } from "node:util";
 import { after, before, test } from "node:test";
 
-import { makeHome, startApp, textOf } from "./harness.mjs";
+import { makeHome, screenshot, startApp, textOf } from "./harness.mjs";
 import { grayPng } from "./png.mjs";
 
 let home;
@@ -81,13 +81,6 @@ before(async () => {
 after(async () => {
   await app?.close();
 });
-
-async function screenshot(page, name) {
-  const shots = process.env.QUILLMARK_SCREENSHOTS;
-  if (!shots) return;
-  await mkdir(shots, { recursive: true });
-  await page.screenshot({ path: path.join(shots, `${name}.png`) });
-}
 
 // Colours ease between themes; the pictures are taken once they have settled.
 const THEME_SETTLE_MS = 400;

@@ -12,7 +12,7 @@ import path from "node:path";
 import { promisify } from "node:util";
 import { after, before, test } from "node:test";
 
-import { makeHome, startApp, textOf } from "./harness.mjs";
+import { makeHome, screenshot, startApp, textOf } from "./harness.mjs";
 import { grayPng } from "./png.mjs";
 
 const run = promisify(execFile);
@@ -183,18 +183,11 @@ async function hostCommand(command, args = {}) {
   );
 }
 
-async function screenshot(name) {
-  const shots = process.env.QUILLMARK_SCREENSHOTS;
-  if (!shots) return;
-  await mkdir(shots, { recursive: true });
-  await page.screenshot({ path: path.join(shots, `${name}.png`) });
-}
-
 async function inBothThemes(name) {
   for (const scheme of ["light", "dark"]) {
     await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
     await sleep(200);
-    await screenshot(`${name}-${scheme}`);
+    await screenshot(page, `${name}-${scheme}`);
   }
   await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
 }
