@@ -22,6 +22,9 @@ protected:
   void SetUp() override {
     for (const char* name : {"work/batches", "src/sub", "tmp"}) std::filesystem::create_directories(folder_ / name);
     endpoint_.emplace("QUILLMARK_ENDPOINT_OPENAI", provider_.baseUrl());
+    // Run locks and the app database live in the data folder: a test of its own, so that tests
+    // running side by side on the same batch id do not hold each other's locks.
+    dataHome_.emplace("XDG_DATA_HOME", (folder_ / "data").string());
   }
 
   // A batch left behind by a run that stopped: "done" finished (its record is there though the
@@ -64,6 +67,7 @@ protected:
   testing::TempFolder folder_;
   testing::SteadyProviderServer provider_;
   std::optional<testing::ScopedEnvironment> endpoint_;
+  std::optional<testing::ScopedEnvironment> dataHome_;
   FixedPrices prices_;
   Window window_;
 };
