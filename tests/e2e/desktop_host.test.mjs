@@ -8,7 +8,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { promisify } from "node:util";
 
-import { appBinary, makeHome, startApp } from "./harness.mjs";
+import { appBinary, hostCommand, makeHome, startApp } from "./harness.mjs";
 
 const run = promisify(execFile);
 const HOOKS = { QUILLMARK_TEST_HOOKS: "1" };
@@ -23,26 +23,6 @@ before(async () => {
 after(async () => {
   await app?.close();
 });
-
-/** Calls a host command from a page, as the interface does. */
-async function hostCommand(page, command, args = {}) {
-  return page.evaluate(
-    async (command, args) => {
-      const channel = await window.__qmHostBridge;
-      const id = 1_000_000 + Math.floor(Math.random() * 1_000_000);
-      return new Promise((resolve, reject) => {
-        channel.replied.connect((replyId, ok, payload) => {
-          if (replyId !== id) return;
-          if (ok) resolve(payload ? JSON.parse(payload) : null);
-          else reject(new Error(payload));
-        });
-        channel.invoke(id, command, JSON.stringify(args));
-      });
-    },
-    command,
-    args,
-  );
-}
 
 async function windows(page) {
   return hostCommand(page, "test_describe_windows");

@@ -165,3 +165,24 @@ export async function screenshot(page, name) {
   await mkdir(shots, { recursive: true });
   await page.screenshot({ path: path.join(shots, `${name}.png`) });
 }
+
+/** Calls a host command from a page over its bridge, as the interface does. */
+export async function hostCommand(page, command, args = {}) {
+  return page.evaluate(
+    async (command, args) => {
+      const channel = await window.__qmHostBridge;
+      // Ids far above the interface's own, so replies never cross.
+      const id = 1_000_000 + Math.floor(Math.random() * 1_000_000);
+      return new Promise((resolve, reject) => {
+        channel.replied.connect((replyId, ok, payload) => {
+          if (replyId !== id) return;
+          if (ok) resolve(payload ? JSON.parse(payload) : null);
+          else reject(new Error(payload));
+        });
+        channel.invoke(id, command, JSON.stringify(args));
+      });
+    },
+    command,
+    args,
+  );
+}

@@ -12,7 +12,7 @@ import path from "node:path";
 import { promisify } from "node:util";
 import { after, before, test } from "node:test";
 
-import { makeHome, screenshot, startApp, textOf } from "./harness.mjs";
+import { hostCommand, makeHome, screenshot, startApp, textOf } from "./harness.mjs";
 import { grayPng } from "./png.mjs";
 
 const run = promisify(execFile);
@@ -153,7 +153,7 @@ before(async () => {
     state.updateProviderConfig("local", { baseUrl, primaryModel: { ...local.primaryModel, model: "scribe-1" } });
   }, provider.baseUrl);
   // The run reads the settings the page saved for every window.
-  await until(async () => (await hostCommand("settings_load")).state?.settings?.selectedProvider === "local", "the settings");
+  await until(async () => (await hostCommand(page, "settings_load")).state?.settings?.selectedProvider === "local", "the settings");
 });
 
 after(async () => {
@@ -162,26 +162,6 @@ after(async () => {
 });
 
 // --- helpers --------------------------------------------------------------------------------
-
-/** Calls a host command from the page, as the interface does. */
-async function hostCommand(command, args = {}) {
-  return page.evaluate(
-    async (command, args) => {
-      const channel = await window.__qmHostBridge;
-      const id = 2_000_000 + Math.floor(Math.random() * 1_000_000);
-      return new Promise((resolve, reject) => {
-        channel.replied.connect((replyId, ok, payload) => {
-          if (replyId !== id) return;
-          if (ok) resolve(payload ? JSON.parse(payload) : null);
-          else reject(new Error(payload));
-        });
-        channel.invoke(id, command, JSON.stringify(args));
-      });
-    },
-    command,
-    args,
-  );
-}
 
 async function inBothThemes(name) {
   for (const scheme of ["light", "dark"]) {
@@ -222,7 +202,7 @@ async function queueLettersAndStart(options = {}) {
     files: s.files.map((file) => ({ id: file.id, path: file.path, edits: file.edits })),
     sourceFolder: s.pendingSourceDirectory,
   }));
-  assert.deepEqual(await hostCommand("run_start", { files, sourceFolder, ...options }), { started: true });
+  assert.deepEqual(await hostCommand(page, "run_start", { files, sourceFolder, ...options }), { started: true });
   await page.waitForSelector(".processing-view", { timeout: 30_000 });
 }
 
@@ -377,9 +357,9 @@ test("closing the window while a run processes is held; a paused run no longer h
       return event.defaultPrevented;
     });
   assert.equal(await held(), true, "processing holds the close");
-  await hostCommand("menu_shortcut", { id: "close-window" });
+  await hostCommand(page, "menu_shortcut", { id: "close-window" });
   await sleep(1500);
-  assert.equal((await hostCommand("test_describe_windows")).length, 1, "the window stays open");
+  assert.equal((await hostCommand(page, "test_describe_windows")).length, 1, "the window stays open");
 
   await page.click('.task-bar button[title="Pause"]');
   await until(async () => (await storeValue((s) => s.activeTask?.status)) === "paused", "the pause");
