@@ -1,5 +1,7 @@
 #include "core/engine/line_alignment.hpp"
 
+#include "core/engine/sequence_alignment.hpp"
+
 #include "core/engine/line_text_match.hpp"
 #include "core/engine/text_helpers.hpp"
 
@@ -19,28 +21,7 @@ std::vector<std::u32string> normalizedEntries(const nlohmann::ordered_json& reco
 }
 
 Matches bestMatching(const std::vector<std::u32string>& lines, const std::vector<std::u32string>& entries) {
-  const std::size_t n = lines.size(), m = entries.size();
-  std::vector<std::vector<double>> best(n + 1, std::vector<double>(m + 1, 0));
-  for (std::size_t i = 1; i <= n; ++i) {
-    for (std::size_t j = 1; j <= m; ++j) {
-      best[i][j] = std::max(best[i - 1][j], best[i][j - 1]);
-      const double s = alignmentSimilarity(lines[i - 1], entries[j - 1]);
-      if (s >= kLineAlignmentSimilarity) best[i][j] = std::max(best[i][j], best[i - 1][j - 1] + s);
-    }
-  }
-  Matches matches(n);
-  for (std::size_t i = n, j = m; i > 0 && j > 0;) {
-    if (best[i][j] == best[i - 1][j]) {
-      --i;
-    } else if (best[i][j] == best[i][j - 1]) {
-      --j;
-    } else {
-      matches[i - 1] = j - 1;
-      --i;
-      --j;
-    }
-  }
-  return matches;
+  return alignSequences(lines, entries, alignmentSimilarity, kLineAlignmentSimilarity);
 }
 
 bool hasMatchedNeighbour(const Matches& matches, std::size_t i) {

@@ -1,5 +1,7 @@
 #include "core/engine/line_rows.hpp"
 
+#include "core/engine/sequence_alignment.hpp"
+
 #include "core/engine/line_text_match.hpp"
 
 #include <algorithm>
@@ -108,26 +110,10 @@ double wordSimilarity(const std::u32string& a, const std::u32string& b) {
 std::vector<std::optional<std::size_t>> alignWordsToRows(const std::vector<std::u32string>& lineWords,
                                                          const std::vector<std::u32string>& ocrWords,
                                                          const std::vector<std::size_t>& ocrRow) {
-  const std::size_t n = lineWords.size(), m = ocrWords.size();
-  std::vector<std::vector<double>> best(n + 1, std::vector<double>(m + 1, 0));
-  for (std::size_t i = 1; i <= n; ++i) {
-    for (std::size_t j = 1; j <= m; ++j) {
-      best[i][j] = std::max(best[i - 1][j], best[i][j - 1]);
-      const double s = wordSimilarity(lineWords[i - 1], ocrWords[j - 1]);
-      if (s >= kWordSimilarity) best[i][j] = std::max(best[i][j], best[i - 1][j - 1] + s);
-    }
-  }
-  std::vector<std::optional<std::size_t>> rowOf(n);
-  for (std::size_t i = n, j = m; i > 0 && j > 0;) {
-    if (best[i][j] == best[i - 1][j]) {
-      --i;
-    } else if (best[i][j] == best[i][j - 1]) {
-      --j;
-    } else {
-      rowOf[i - 1] = ocrRow[j - 1];
-      --i;
-      --j;
-    }
+  const auto paired = alignSequences(lineWords, ocrWords, wordSimilarity, kWordSimilarity);
+  std::vector<std::optional<std::size_t>> rowOf(paired.size());
+  for (std::size_t i = 0; i < paired.size(); ++i) {
+    if (paired[i]) rowOf[i] = ocrRow[*paired[i]];
   }
   return rowOf;
 }
