@@ -64,6 +64,14 @@ export interface HostCommands {
   // A saved batch exported in one format and handed over as a download ("qm:saved" follows).
   export_batch: { args: { batchId: string; format: ExportFormatId; versions?: boolean }; reply: ExportReply };
 
+  // The model catalogue: the models a provider's pickers offer (ordered by value, highest first),
+  // a check of the maintained list ("qm:models" tells every window when it changed), and the
+  // price estimate of a queue.
+  models_picker: { args: { provider: string }; reply: PickerModel[] };
+  models_refresh: { args: { forced: boolean }; reply: ModelsRefreshReply };
+  models_status: { args: Nothing; reply: ModelsStatus };
+  price_estimate: { args: PriceEstimateArgs; reply: PriceEstimateReply };
+
   // This window's transcription run; its progress arrives as the host event "qm:run".
   run_start: { args: RunStartArgs; reply: { started: boolean } };
   run_pause: { args: Nothing; reply: null };
@@ -152,3 +160,51 @@ export interface RunStartArgs {
 export type CommandName = keyof HostCommands;
 export type CommandArgs<C extends CommandName> = HostCommands[C]["args"];
 export type CommandReply<C extends CommandName> = HostCommands[C]["reply"];
+
+/** A catalogue entry as the pickers show it; `value` is null when the model has no value score. */
+export interface PickerModel {
+  name: string;
+  provider: string;
+  status: string;
+  open_source?: boolean;
+  word_accuracy?: number;
+  cer?: number;
+  score?: number;
+  speed?: number;
+  input_cost: number;
+  output_cost: number;
+  cost_per_image?: number;
+  value: number | null;
+}
+
+export type ModelsRefreshReply =
+  | { success: true; updated: boolean; version?: number }
+  | { success: false; error: string };
+
+/** What the settings screen shows about the maintained model list. */
+export interface ModelsStatus {
+  remoteVersion: number | null;
+  lastChecked: number | null; // milliseconds since the epoch
+}
+
+export interface PriceEstimateArgs {
+  provider: string;
+  models: string[]; // primary first, then the version models
+  pages: number;
+  batchMode: boolean; // in force only for a batch-capable provider
+  calibration?: { provider: string; models: string[]; costPerPage: number } | null;
+  locale?: string; // e.g. "en-US"; groups the numbers
+}
+
+export interface PriceEstimateReply {
+  dollars: number | null; // null: no model has a price
+  badge: string; // "~$1,234", "~<$0.01" or "no price data"
+  explanation: string;
+  unpriced: string[];
+  fromTestRun: boolean;
+}
+
+/** Host event "qm:models": the maintained model list changed; pickers fetch their lists again. */
+export interface ModelsChangedEvent {
+  version: number | null;
+}

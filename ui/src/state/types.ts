@@ -40,10 +40,14 @@ export interface ExportSettings {
   fontFamily: string;
 }
 
+/** Live runs go page by page now; batch mode sends a provider batch job at about half the price. */
+export type RunMode = "live" | "batch";
+
 export interface Settings {
   selectedProvider: ProviderId;
   selectedModels: string[];
   threadCount: number;
+  runMode?: RunMode; // absent means live
   theme: ThemeSetting;
   providers: Record<ProviderId, ProviderSettings>;
   exports: ExportSettings;
