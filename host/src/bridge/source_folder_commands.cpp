@@ -2,6 +2,7 @@
 // exports and "Retry failed", and remembers a folder the user chose again.
 
 #include "host/src/bridge/command_table.hpp"
+#include "host/src/bridge/folder_reply.hpp"
 
 #include "core/platform/app_database.hpp"
 #include "core/storage/folder_access.hpp"
@@ -15,13 +16,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-storage::HandleStore handles() { return storage::HandleStore(platform::AppDatabase::shared()); }
-
-Json folderReply(const std::optional<std::filesystem::path>& folder) {
-  if (!folder) return Json();
-  return Json{{"path", folder->string()}, {"name", folder->filename().string()}};
-}
-
 std::string batchIdOf(const Json& args) { return args.at("batchId").get<std::string>(); }
 
 }  // namespace
@@ -30,13 +24,13 @@ void addSourceFolderCommands(CommandTable& table) {
   // batch_source_folder {batchId, checkPermission?} -> {path, name} or null. With
   // checkPermission (the default) only a folder that can still be read counts.
   table.add("batch_source_folder", [](const Json& args, CommandContext&) {
-    auto store = handles();
+    auto store = rememberedFolders();
     return folderReply(storage::getSourceFolder(store, batchIdOf(args), args.value("checkPermission", true)));
   });
   // batch_source_permission {batchId} -> {path, name} or null: the remembered folder once it
   // can be read (there is no access prompt on this platform).
   table.add("batch_source_permission", [](const Json& args, CommandContext&) {
-    auto store = handles();
+    auto store = rememberedFolders();
     return folderReply(storage::requestSourceFolderPermission(store, batchIdOf(args)));
   });
   // batch_remember_source_folder {batchId, path} -> {path, name}: a folder the user picked for
@@ -46,7 +40,7 @@ void addSourceFolderCommands(CommandTable& table) {
     if (!storage::hasFolderPermission(folder, storage::FolderMode::Read)) {
       throw util::Error(util::ErrorKind::Invalid, "The folder " + folder.string() + " cannot be read", "Operation");
     }
-    auto store = handles();
+    auto store = rememberedFolders();
     storage::rememberSourceFolder(store, batchIdOf(args), folder);
     return folderReply(storage::getSourceFolder(store, batchIdOf(args), false));
   });

@@ -2,6 +2,7 @@
 // by quillmark-cli, so each command reads the remembered one rather than a copy per window.
 
 #include "host/src/bridge/command_table.hpp"
+#include "host/src/bridge/folder_reply.hpp"
 
 #include "core/storage/batch_list.hpp"
 #include "core/storage/batch_removal.hpp"
@@ -14,15 +15,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-storage::HandleStore handles() { return storage::HandleStore(platform::AppDatabase::shared()); }
-
-Json folderReply(const std::optional<std::filesystem::path>& folder) {
-  if (!folder) return Json();
-  return Json{{"path", folder->string()}, {"name", folder->filename().string()}};
-}
-
 std::filesystem::path workingFolder() {
-  auto store = handles();
+  auto store = rememberedFolders();
   if (auto folder = storage::restoreWorkingFolder(store)) return *folder;
   throw util::Error(util::ErrorKind::Invalid, "No working folder is set", "Operation");
 }
@@ -31,18 +25,18 @@ void addWorkingFolderCommands(CommandTable& table) {
   // working_folder_restore {} -> {path, name} or null: the remembered folder while it can be
   // read and written; a folder that is gone is forgotten.
   table.add("working_folder_restore", [](const Json&, CommandContext&) {
-    auto store = handles();
+    auto store = rememberedFolders();
     return folderReply(storage::restoreWorkingFolder(store));
   });
   // working_folder_select {path} -> {path, name}: a folder the user picked becomes the working
   // folder (batches/ and config.json are made).
   table.add("working_folder_select", [](const Json& args, CommandContext&) {
-    auto store = handles();
+    auto store = rememberedFolders();
     return folderReply(storage::selectWorkingFolder(store, args.at("path").get<std::string>()));
   });
   // working_folder_disconnect {}: forgets the folder; files stay.
   table.add("working_folder_disconnect", [](const Json&, CommandContext&) {
-    auto store = handles();
+    auto store = rememberedFolders();
     storage::disconnectWorkingFolder(store);
     return Json();
   });
