@@ -7,6 +7,7 @@ import { ApiKeyCache, apiKeyAccount } from "../state/apiKeys";
 import { browserStorageBackend, installExtensionStorage, type StorageBackend } from "../state/extensionStorage";
 import { startAppStore } from "../state/startup";
 import type { AppStore } from "../state/store";
+import { checkModelListOnOpen } from "../models/modelsCheck";
 import { installRunEvents } from "../processing/runEvents";
 import { PROVIDER_IDS } from "../state/types";
 import { type Bridge, connectBridge } from "./bridge";
@@ -59,6 +60,7 @@ export async function bootstrap(loadScreens: () => void): Promise<void> {
       const store = await startAppStore(bridge, keys, extension);
       startThemeSync(store);
       installRunEvents((name, handler) => bridge.onHostEvent(name, handler), store);
+      void checkModelListOnOpen(bridge);
       // End-to-end tests drive the store as the screens do; the host marks such runs.
       if (window.__qmTestHooks) window.__qmStore = store;
     } catch (error) {

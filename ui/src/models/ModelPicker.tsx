@@ -1,0 +1,153 @@
+// The several-models picker: a search field over the provider's models with a dropdown table,
+// at most `maxModels` chosen. For the local server it collects typed names instead.
+
+import { type KeyboardEvent, useEffect, useMemo, useRef, useState } from "react";
+
+import type { ProviderId } from "../state/types";
+import { LocalModelList } from "./LocalModelList";
+import { ModelTable } from "./ModelTable";
+import {
+  canAddCustom,
+  fieldPlaceholder,
+  INITIAL_SORT,
+  MAX_PICKED_MODELS,
+  moveHighlight,
+  nextSort,
+  severalModelRows,
+  type SortColumn,
+  toggleChoice,
+} from "./pickerRules";
+import { useClickOutside } from "./useClickOutside";
+import { useDropdownSide } from "./useDropdownSide";
+import { useProviderModels } from "./useProviderModels";
+
+import "./models.css";
+
+export interface ModelPickerProps {
+  provider: ProviderId;
+  values: string[];
+  onChange: (values: string[]) => void;
+  placeholder?: string; // shown closed with nothing chosen; default "Select model..."
+  compact?: boolean;
+  title?: string; // tooltip of the field
+  maxModels?: number; // default 10
+}
+
+export function ModelPicker(props: ModelPickerProps): JSX.Element {
+  const { provider, values, onChange, compact = false, title } = props;
+  const placeholder = props.placeholder ?? "Select model...";
+  const maxModels = props.maxModels ?? MAX_PICKED_MODELS;
+  const local = provider === "local";
+  const models = useProviderModels(provider);
+  const [open, setOpen] = useState(false);
+  const [text, setText] = useState("");
+  const [highlight, setHighlight] = useState(-1);
+  const [sort, setSort] = useState(INITIAL_SORT);
+  const root = useRef<HTMLDivElement>(null);
+  const side = useDropdownSide(root, open);
+
+  const rows = useMemo(() => (local ? [] : severalModelRows(models, values, text, sort)), [local, models, values, text, sort]);
+  const customAllowed = canAddCustom(text, values, models, maxModels);
+
+  const close = () => {
+    setOpen(false);
+    setText("");
+    setHighlight(-1);
+  };
+  useClickOutside(root, open, close);
+  useEffect(close, [provider]);
+
+  const change = (next: string[]) => {
+    if (next.length !== values.length || next.some((name, i) => name !== values[i])) onChange(next);
+  };
+  const toggle = (name: string) => change(toggleChoice(values, name, maxModels));
+  const addTyped = () => {
+    if (!customAllowed) return;
+    change([...values, text.trim()]);
+    setText("");
+    setHighlight(-1);
+  };
+  const sortBy = (column: SortColumn) => {
+    setSort((current) => nextSort(current, column));
+    setHighlight(-1);
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    const key = event.key;
+    if (!open) {
+      if (key === "ArrowDown" || key === "Enter") {
+        event.preventDefault();
+        setOpen(true);
+      }
+      return;
+    }
+    if (key === "ArrowDown" || key === "ArrowUp") {
+      event.preventDefault();
+      setHighlight((current) => moveHighlight(current, key === "ArrowDown" ? 1 : -1, rows.length));
+    } else if (key === "Enter") {
+      event.preventDefault();
+      if (highlight >= 0 && rows[highlight]) toggle(rows[highlight].name);
+      else addTyped();
+    } else if (key === "Escape") {
+      event.preventDefault();
+      close();
+    }
+  };
+
+  const classes = ["model-picker", compact && "is-compact", open && "is-open", local && "is-local", values.length > 1 && "has-badge"]
+    .filter(Boolean)
+    .join(" ");
+  return (
+    <div ref={root} className={classes}>
+      <div className="model-field" title={title}>
+        <input
+          className={`model-input${values.length > 0 ? " has-choice" : ""}`}
+          type="text"
+          role="combobox"
+          aria-expanded={open}
+          aria-label="Models"
+          value={text}
+          placeholder={fieldPlaceholder(open, local, values, placeholder)}
+          spellCheck={false}
+          autoComplete="off"
+          onChange={(event) => {
+            setText(event.target.value);
+            setHighlight(-1);
+            setOpen(true);
+          }}
+          onClick={() => setOpen(true)}
+          onKeyDown={onKeyDown}
+        />
+        {values.length > 1 && <span className="model-badge">{values.length}</span>}
+        <span className="model-chevron" aria-hidden="true" />
+      </div>
+      {open && (
+        <div className={`model-dropdown${side === "end" ? " is-end" : ""}`}>
+          {local ? (
+            <LocalModelList
+              chosen={values}
+              text={text}
+              canAdd={customAllowed}
+              onAdd={addTyped}
+              onRemove={(name) => change(values.filter((other) => other !== name))}
+              onClear={() => change([])}
+            />
+          ) : (
+            <ModelTable
+              rows={rows}
+              chosen={values}
+              highlight={highlight}
+              sort={sort}
+              maxModels={maxModels}
+              customText={customAllowed ? text : null}
+              onSort={sortBy}
+              onToggle={toggle}
+              onClear={() => change([])}
+              onAddCustom={addTyped}
+            />
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
