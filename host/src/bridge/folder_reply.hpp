@@ -3,7 +3,7 @@
 // page gets a folder as {path, name}, or null when there is none.
 
 #include "core/platform/app_database.hpp"
-#include "core/storage/folder_access.hpp"
+#include "core/storage/handle_store.hpp"
 
 #include <nlohmann/json.hpp>
 
