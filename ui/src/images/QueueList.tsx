@@ -1,7 +1,8 @@
-// The queued documents: thumbnail (or an icon), name, kind, size, pages, and a reason when a
-// document cannot be read.
+// The queued documents: thumbnail (or an icon), name, an "edited" tag, size, pages, a reason
+// when a document cannot be read, and a remove button; or the empty state.
 
 import type { QueueFile } from "../state/types";
+import { hasEdits } from "./prepareRules";
 import { formatSize, pagesLabel } from "./queueFormat";
 
 export interface QueueListProps {
@@ -20,6 +21,7 @@ function DocumentIcon({ type }: { type: QueueFile["type"] }) {
 
 function QueueRow({ file, countFailure, remove }: { file: QueueFile; countFailure?: string; remove: () => void }) {
   const error = file.error ?? countFailure;
+  const pages = pagesLabel(file, countFailure !== undefined);
   return (
     <li className={`queue-row${error ? " has-error" : ""}`} data-file={file.name}>
       <div className="queue-thumb">
@@ -30,8 +32,13 @@ function QueueRow({ file, countFailure, remove }: { file: QueueFile; countFailur
           {file.name}
         </span>
         <span className="queue-meta">
-          {file.type === "pdf" ? "PDF" : "Image"} · {formatSize(file.size)} · {pagesLabel(file, countFailure !== undefined)}
-          {file.edits && <span className="queue-edited"> · edited</span>}
+          {hasEdits(file.edits) && (
+            <span className="queue-edited" title="Pre-processing edits applied">
+              edited
+            </span>
+          )}
+          {formatSize(file.size)}
+          {pages && ` ${pages}`}
         </span>
         {error && (
           <span className="queue-error" role="note">
@@ -47,6 +54,14 @@ function QueueRow({ file, countFailure, remove }: { file: QueueFile; countFailur
 }
 
 export function QueueList({ files, countFailures, remove }: QueueListProps) {
+  if (files.length === 0) {
+    return (
+      <div className="queue-empty">
+        <p className="queue-empty-title">No files in queue</p>
+        <p className="queue-empty-text">Drop files above or click to browse</p>
+      </div>
+    );
+  }
   return (
     <ul className="queue-list" aria-label="Queued documents">
       {files.map((file) => (

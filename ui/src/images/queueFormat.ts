@@ -1,23 +1,32 @@
 // How a queued document's size and pages read in the queue.
 
+import { hasEdits } from "./prepareRules";
 import type { QueueFileView } from "./types";
 
-const UNITS = ["KB", "MB", "GB"];
+const KB = 1024;
+const MB = 1024 * 1024;
 
 export function formatSize(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  let value = bytes / 1024;
-  let unit = 0;
-  while (value >= 1024 && unit < UNITS.length - 1) {
-    value /= 1024;
-    unit += 1;
-  }
-  return `${value < 10 ? value.toFixed(1) : Math.round(value)} ${UNITS[unit]}`;
+  if (bytes < KB) return `${bytes} B`;
+  if (bytes < MB) return `${(bytes / KB).toFixed(1)} KB`;
+  return `${(bytes / MB).toFixed(1)} MB`;
 }
 
-/** An image is one page; a PDF shows its count, "counting pages…" until known, "pages unknown" once that failed. */
-export function pagesLabel(file: QueueFileView, countFailed: boolean): string {
-  if (file.type === "image") return "1 page";
-  if (file.pageCount !== undefined) return `${file.pageCount} page${file.pageCount === 1 ? "" : "s"}`;
-  return countFailed ? "pages unknown" : "counting pages…";
+/**
+ * The pages part of a row: "• {n} pages" for a PDF of more than one page, "counting pages…" until
+ * its count is known, "pages unknown" once that failed; nothing for an image or a one-page PDF.
+ */
+export function pagesLabel(file: QueueFileView, countFailed: boolean): string | null {
+  if (file.type === "image") return null;
+  if (file.pageCount !== undefined) return file.pageCount > 1 ? `• ${file.pageCount} pages` : null;
+  return countFailed ? "• pages unknown" : "• counting pages…";
+}
+
+export function filesBadge(count: number): string {
+  return `${count} file${count === 1 ? "" : "s"}`;
+}
+
+/** The number of documents carrying image edits, for "Prepare Images". */
+export function editedCount(files: readonly QueueFileView[]): number {
+  return files.filter((file) => hasEdits(file.edits)).length;
 }

@@ -1,13 +1,15 @@
 // The window's root: picks the layout (waiting, first run, full window, standard) and draws the
 // header, the current screen and the footer around it.
 
+import { useEffect, useState } from "react";
+
 import { bridge } from "../bootstrap/bridge";
-import { IntakeArea } from "../images/IntakeArea";
 import { PrepareImagesScreen } from "../images/PrepareImagesScreen";
+import { NewScreen } from "../processing/NewScreen";
 import { ProcessingView } from "../processing/ProcessingView";
 import { ResultsScreen } from "../processing/ResultsScreen";
 import { TaskBar } from "../processing/TaskBar";
-import { hasAppStore } from "../state/store";
+import { hasAppStore, useAppState } from "../state/store";
 import { ApiKeyCard, shouldShowApiKeyCard } from "./ApiKeyCard";
 import { FadeSwitch } from "./FadeSwitch";
 import { FirstRunScreen } from "./FirstRunScreen";
@@ -15,29 +17,40 @@ import { Footer } from "./Footer";
 import { Header } from "./Header";
 import { usePageTheme } from "./usePageTheme";
 import { useShellModel, type ShellModel } from "./useShellModel";
-import { useWorkingFolder } from "./useWorkingFolder";
+import { useWorkingFolder, type WorkingFolderState } from "./useWorkingFolder";
 import { ViewPlaceholder } from "./ViewPlaceholder";
 import { WaitingScreen } from "./WaitingScreen";
+import { WorkingFolderBanner } from "./WorkingFolderBanner";
 import { rootLayout, type ViewName } from "./views";
 import "./shell.css";
 
-function Screen({ view, model }: { view: ViewName; model: ShellModel }) {
+interface ScreenProps {
+  view: ViewName;
+  model: ShellModel;
+  workingFolder: WorkingFolderState;
+  hasFolder: boolean;
+}
+
+function Screen({ view, model, workingFolder, hasFolder }: ScreenProps) {
   if (view === "processing") return <ProcessingView />;
   if (view === "results") return <ResultsScreen />;
   if (view !== "queue") return <ViewPlaceholder view={view} />;
   const provider = model.selectedProvider;
+  const showCard = shouldShowApiKeyCard(provider, model.apiKeyFor(provider), model.apiKeyAlertDismissed);
   return (
-    <>
-      {shouldShowApiKeyCard(provider, model.apiKeyFor(provider), model.apiKeyAlertDismissed) && (
-        <ApiKeyCard
-          provider={provider}
-          selectProvider={model.selectProvider}
-          openSettings={() => model.setView("settings")}
-          dismiss={model.dismissApiKeyAlert}
-        />
-      )}
-      <IntakeArea />
-    </>
+    <NewScreen
+      banner={hasFolder ? null : <WorkingFolderBanner choose={workingFolder.choose} />}
+      apiKeyCard={
+        showCard && (
+          <ApiKeyCard
+            provider={provider}
+            selectProvider={model.selectProvider}
+            openSettings={() => model.setView("settings")}
+            dismiss={model.dismissApiKeyAlert}
+          />
+        )
+      }
+    />
   );
 }
 
@@ -63,10 +76,17 @@ function Shell() {
   const model = useShellModel();
   const workingFolder = useWorkingFolder();
   const theme = usePageTheme(model.theme);
+  const hasFolder = useAppState((state) => state.hasWorkingDirectory);
+  // The first-run screen is for a window that starts without a folder; a folder lost later
+  // (disconnected in Settings) shows the New screen's banner instead.
+  const [showSetupWizard, setShowSetupWizard] = useState(true);
+  useEffect(() => {
+    if (hasFolder) setShowSetupWizard(false);
+  }, [hasFolder]);
   const layout = rootLayout({
     starting: workingFolder.restoring,
-    showSetupWizard: true,
-    hasWorkingFolder: workingFolder.folder !== null,
+    showSetupWizard,
+    hasWorkingFolder: hasFolder,
     view: model.view,
   });
   if (layout === "waiting") return <WaitingScreen rememberedView={model.view} />;
@@ -93,7 +113,12 @@ function Shell() {
           openHelp={model.openHelp}
         />
         <main className="shell-main">
-          <FadeSwitch viewKey={model.view} render={(view) => <Screen view={view as ViewName} model={model} />} />
+          <FadeSwitch
+            viewKey={model.view}
+            render={(view) => (
+              <Screen view={view as ViewName} model={model} workingFolder={workingFolder} hasFolder={hasFolder} />
+            )}
+          />
         </main>
       </div>
       <Footer version={model.version} />

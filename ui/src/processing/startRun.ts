@@ -1,0 +1,70 @@
+// Start and "Test 5 pages": prepare the window for a run and hand the queue to the core's live
+// run. The run itself reports through "qm:run"; this only says what was asked for and makes a
+// failure to start visible instead of leaving the processing view waiting.
+
+import type { RunStartArgs } from "../bootstrap/commands";
+import { invoke } from "../bootstrap/bridge";
+import { appStore, type AppStoreState } from "../state/store";
+import type { QueueFile } from "../state/types";
+import { errorText } from "./runCommands";
+import { TEST_RUN_PAGES, testRunPageCount, testRunQueue } from "./testRunQueue";
+
+/** What run_start receives for these documents with the window's settings. */
+export function runStartArgs(state: AppStoreState, files: readonly QueueFile[], pageLimit?: number): RunStartArgs {
+  const { settings } = state;
+  return {
+    files: files.map((file) => ({ id: file.id, path: file.path, ...(file.edits ? { edits: file.edits } : {}) })),
+    provider: settings.selectedProvider,
+    models: [...settings.selectedModels],
+    workers: settings.threadCount,
+    ...(pageLimit !== undefined ? { pageLimit } : {}),
+    ...(state.pendingSourceDirectory ? { sourceFolder: state.pendingSourceDirectory } : {}),
+  };
+}
+
+// The statistics the processing view shows until the run's first event replaces them.
+function beginProcessing(total: number, message: string): void {
+  const state = appStore().getState();
+  state.clearLogs();
+  state.applyRunUpdate({
+    isProcessing: true,
+    processingStats: { batchId: "", total, completed: 0, failed: 0, versionsCompleted: 0, totalCost: 0, startTime: Date.now() },
+  });
+  state.setView("processing");
+  state.addLog({ level: "info", message });
+}
+
+function abandon(message: string): void {
+  const state = appStore().getState();
+  state.addLog({ level: "error", message });
+  state.applyRunUpdate({ isProcessing: false, processingStats: null });
+  state.setView("queue");
+}
+
+async function send(args: RunStartArgs): Promise<void> {
+  try {
+    const { started } = await invoke("run_start", args);
+    if (!started) abandon("A run is already in progress in this window. Wait for it to finish or cancel it first.");
+  } catch (error) {
+    abandon(`Failed to start: ${errorText(error)}`);
+  }
+}
+
+/** The whole queue as a live run. The caller checks readiness first. */
+export async function startLiveRun(): Promise<void> {
+  const state = appStore().getState();
+  const files = state.files;
+  if (files.length === 0) return;
+  beginProcessing(files.length, `Starting transcription of ${files.length} file(s)`);
+  await send(runStartArgs(state, files));
+}
+
+/** The first pages of the queue as a live run with a page limit, whatever the mode. */
+export async function startTestRun(queuePages: number): Promise<void> {
+  const state = appStore().getState();
+  const files = testRunQueue(state.files);
+  if (files.length === 0) return;
+  const count = testRunPageCount(queuePages);
+  beginProcessing(count, `Test run: transcribing the first ${count} pages now`);
+  await send(runStartArgs(state, files, TEST_RUN_PAGES));
+}
