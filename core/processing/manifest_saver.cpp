@@ -52,7 +52,11 @@ void ManifestSaver::updateFileStatus(const std::string& fileId, const std::strin
   if (file == manifest_.files.end()) return;
   file->status = status;
   if (error) file->error = *error;
-  if (status == "completed") file->transcriptionFile = fileId + storage::kJsonExtension;
+  if (status == "completed") {
+    file->transcriptionFile = fileId + storage::kJsonExtension;
+    // An error from an earlier attempt no longer describes the file.
+    file->error.reset();
+  }
   markDirtyLocked();
 }
 

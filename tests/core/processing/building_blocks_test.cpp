@@ -166,6 +166,7 @@ TEST(ManifestSaver, CoalescesChangesIntoOneWriteAndRetriesAFailedOne) {
     std::lock_guard lock(mutex);
     written.push_back(manifest);
   });
+  saver.updateFileStatus("a", "error", "Rate limited");
   saver.updateFileStatus("a", "completed");
   saver.setPageCount("b", 4);
   saver.updateFileStatus("b", "error", "Timeout on retry");
@@ -176,6 +177,7 @@ TEST(ManifestSaver, CoalescesChangesIntoOneWriteAndRetriesAFailedOne) {
   ASSERT_EQ(saver.writeCount(), 1);
   const storage::BatchManifest& manifest = written.front();
   EXPECT_EQ(manifest.files[0].transcriptionFile, "a.json");
+  EXPECT_EQ(manifest.files[0].error, std::nullopt) << "a completed file keeps no earlier error";
   EXPECT_EQ(manifest.files[1].pageCount, 4);
   EXPECT_EQ(manifest.files[1].error, "Timeout on retry");
   EXPECT_EQ(manifest.stats.completed, 1);
