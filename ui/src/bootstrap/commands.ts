@@ -2,7 +2,7 @@
 // same list in its command table; a name missing here cannot be invoked.
 
 import type { ImageEdits } from "../images/types";
-import type { QueueFile } from "../state/types";
+import type { QueueFile, Settings } from "../state/types";
 
 type Nothing = Record<string, never>;
 
@@ -84,6 +84,11 @@ export interface HostCommands {
   // Only when the app runs under end-to-end tests (QUILLMARK_TEST_HOOKS=1).
   test_describe_windows: { args: Nothing; reply: unknown[] };
   test_drop_paths: { args: { paths: string[] }; reply: null };
+
+  // The settings screen: the default settings record its resets write back, and the local
+  // model server's connection test.
+  settings_defaults: { args: Nothing; reply: Settings };
+  local_server_test: { args: { baseUrl: string; apiKey?: string }; reply: { ok: boolean; text: string } };
 }
 
 /** One recognised word: box is [left, top, right, bottom] as fractions of the image size. */

@@ -29,3 +29,4 @@ export const PRODUCT_PAGE = "https://quillmark.app/";
 export const MAKER_PAGE = "https://quillmark.app/about";
 export const OTHER_PRODUCT_PAGE = "https://quillmark.app/tools";
 export const MODEL_RANKINGS_PAGE = "https://quillmark.app/model-rankings";
+export const PRIVACY_POLICY_PAGE = "https://quillmark.app/privacy";
