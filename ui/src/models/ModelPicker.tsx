@@ -18,7 +18,7 @@ import {
   toggleChoice,
 } from "./pickerRules";
 import { useClickOutside } from "./useClickOutside";
-import { useDropdownSide } from "./useDropdownSide";
+import { placementClasses, useDropdownPlacement } from "./useDropdownPlacement";
 import { useProviderModels } from "./useProviderModels";
 
 import "./models.css";
@@ -44,7 +44,7 @@ export function ModelPicker(props: ModelPickerProps): JSX.Element {
   const [highlight, setHighlight] = useState(-1);
   const [sort, setSort] = useState(INITIAL_SORT);
   const root = useRef<HTMLDivElement>(null);
-  const side = useDropdownSide(root, open);
+  const placement = useDropdownPlacement(root, open);
 
   const rows = useMemo(() => (local ? [] : severalModelRows(models, values, text, sort)), [local, models, values, text, sort]);
   const customAllowed = canAddCustom(text, values, models, maxModels);
@@ -122,7 +122,7 @@ export function ModelPicker(props: ModelPickerProps): JSX.Element {
         <span className="model-chevron" aria-hidden="true" />
       </div>
       {open && (
-        <div className={`model-dropdown${side === "end" ? " is-end" : ""}`}>
+        <div className={placementClasses(placement)}>
           {local ? (
             <LocalModelList
               chosen={values}

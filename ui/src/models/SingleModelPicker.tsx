@@ -7,7 +7,7 @@ import type { ProviderId } from "../state/types";
 import { moveHighlight, singleModelRows } from "./pickerRules";
 import { SingleModelTable } from "./SingleModelTable";
 import { useClickOutside } from "./useClickOutside";
-import { useDropdownSide } from "./useDropdownSide";
+import { placementClasses, useDropdownPlacement } from "./useDropdownPlacement";
 import { useProviderModels } from "./useProviderModels";
 
 import "./models.css";
@@ -30,7 +30,7 @@ export function SingleModelPicker(props: SingleModelPickerProps): JSX.Element {
   const [typed, setTyped] = useState(false);
   const [highlight, setHighlight] = useState(-1);
   const root = useRef<HTMLDivElement>(null);
-  const side = useDropdownSide(root, open);
+  const placement = useDropdownPlacement(root, open);
 
   const { rows, extra } = useMemo(() => singleModelRows(models, text, typed), [models, text, typed]);
 
@@ -112,7 +112,7 @@ export function SingleModelPicker(props: SingleModelPickerProps): JSX.Element {
         <span className="model-chevron" aria-hidden="true" />
       </div>
       {open && (
-        <div className={`model-dropdown${side === "end" ? " is-end" : ""}`}>
+        <div className={placementClasses(placement)}>
           <SingleModelTable rows={rows} extra={extra} current={value} highlight={highlight} onChoose={choose} />
         </div>
       )}

@@ -79,8 +79,9 @@ export function SingleModelTable({ rows, extra, current, highlight, onChoose }: 
             onChoose={() => onChoose(model.name)}
           />
         ))}
-        {extra?.kind !== "use-custom" && <Extra extra={extra} onChoose={onChoose} />}
       </div>
+      {/* Under the scrolling rows, so a long list never hides it. */}
+      {extra?.kind !== "use-custom" && <Extra extra={extra} onChoose={onChoose} />}
     </div>
   );
 }
