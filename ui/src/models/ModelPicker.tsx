@@ -1,17 +1,18 @@
 // The several-models picker: a search field over the provider's models with a dropdown table,
 // at most `maxModels` chosen. For the local server it collects typed names instead.
 
-import { type KeyboardEvent, useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 
 import type { ProviderId } from "../state/types";
 import { LocalModelList } from "./LocalModelList";
 import { ModelTable } from "./ModelTable";
+import { PickerField, pickerClasses } from "./PickerField";
+import { pickerKeyHandler } from "./pickerKeys";
 import {
   canAddCustom,
   fieldPlaceholder,
   INITIAL_SORT,
   MAX_PICKED_MODELS,
-  moveHighlight,
   nextSort,
   severalModelRows,
   type SortColumn,
@@ -72,55 +73,35 @@ export function ModelPicker(props: ModelPickerProps): JSX.Element {
     setHighlight(-1);
   };
 
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    const key = event.key;
-    if (!open) {
-      if (key === "ArrowDown" || key === "Enter") {
-        event.preventDefault();
-        setOpen(true);
-      }
-      return;
-    }
-    if (key === "ArrowDown" || key === "ArrowUp") {
-      event.preventDefault();
-      setHighlight((current) => moveHighlight(current, key === "ArrowDown" ? 1 : -1, rows.length));
-    } else if (key === "Enter") {
-      event.preventDefault();
-      if (highlight >= 0 && rows[highlight]) toggle(rows[highlight].name);
-      else addTyped();
-    } else if (key === "Escape") {
-      event.preventDefault();
-      close();
-    }
-  };
+  const onKeyDown = pickerKeyHandler({
+    open,
+    rowCount: rows.length,
+    onOpen: () => setOpen(true),
+    setHighlight,
+    // Enter toggles the highlighted model, or adds the typed name when nothing is highlighted.
+    onEnter: () => (highlight >= 0 && rows[highlight] ? toggle(rows[highlight].name) : addTyped()),
+    onLeave: close,
+  });
 
-  const classes = ["model-picker", compact && "is-compact", open && "is-open", local && "is-local", values.length > 1 && "has-badge"]
-    .filter(Boolean)
-    .join(" ");
+  const classes = pickerClasses(compact && "is-compact", open && "is-open", local && "is-local");
   return (
     <div ref={root} className={classes}>
-      <div className="model-field" title={title}>
-        <input
-          className={`model-input${values.length > 0 ? " has-choice" : ""}`}
-          type="text"
-          role="combobox"
-          aria-expanded={open}
-          aria-label="Models"
-          value={text}
-          placeholder={fieldPlaceholder(open, local, values, placeholder)}
-          spellCheck={false}
-          autoComplete="off"
-          onChange={(event) => {
-            setText(event.target.value);
-            setHighlight(-1);
-            setOpen(true);
-          }}
-          onClick={() => setOpen(true)}
-          onKeyDown={onKeyDown}
-        />
-        {values.length > 1 && <span className="model-badge">{values.length}</span>}
-        <span className="model-chevron" aria-hidden="true" />
-      </div>
+      <PickerField
+        label="Models"
+        value={text}
+        placeholder={fieldPlaceholder(open, local, values, placeholder)}
+        open={open}
+        title={title}
+        placeholderIsChoice={values.length > 0}
+        count={values.length}
+        onType={(typed) => {
+          setText(typed);
+          setHighlight(-1);
+          setOpen(true);
+        }}
+        onClick={() => setOpen(true)}
+        onKeyDown={onKeyDown}
+      />
       {open && (
         <div className={placementClasses(placement)}>
           {local ? (

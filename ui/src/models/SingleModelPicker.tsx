@@ -1,10 +1,12 @@
 // The single-model picker: the field shows the current model; opening it lists the provider's
 // models by value, typing filters them, and any typed name may be used as a custom model.
 
-import { type KeyboardEvent, useMemo, useRef, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 
 import type { ProviderId } from "../state/types";
-import { moveHighlight, singleModelRows } from "./pickerRules";
+import { PickerField, pickerClasses } from "./PickerField";
+import { pickerKeyHandler } from "./pickerKeys";
+import { singleModelRows } from "./pickerRules";
 import { SingleModelTable } from "./SingleModelTable";
 import { useClickOutside } from "./useClickOutside";
 import { placementClasses, useDropdownPlacement } from "./useDropdownPlacement";
@@ -57,60 +59,38 @@ export function SingleModelPicker(props: SingleModelPickerProps): JSX.Element {
   };
   useClickOutside(root, open, revert);
 
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    const key = event.key;
-    if (!open) {
-      if (key === "ArrowDown" || key === "Enter") {
-        event.preventDefault();
-        openList();
-      }
-      return;
-    }
-    if (key === "ArrowDown" || key === "ArrowUp") {
-      event.preventDefault();
-      setHighlight((current) => moveHighlight(current, key === "ArrowDown" ? 1 : -1, rows.length));
-    } else if (key === "Enter") {
-      event.preventDefault();
-      const typedName = text.trim();
-      if (highlight >= 0 && rows[highlight]) choose(rows[highlight].name);
-      else if (typedName) choose(typedName);
-      else revert();
-    } else if (key === "Escape") {
-      event.preventDefault();
-      revert();
-    }
+  // Enter takes the highlighted row, else the typed name; with nothing typed it leaves as it was.
+  const enter = () => {
+    const typedName = text.trim();
+    if (highlight >= 0 && rows[highlight]) choose(rows[highlight].name);
+    else if (typedName) choose(typedName);
+    else revert();
   };
+  const onKeyDown = pickerKeyHandler({ open, rowCount: rows.length, onOpen: openList, setHighlight, onEnter: enter, onLeave: revert });
 
-  const classes = ["model-picker", "is-single", compact && "is-compact", open && "is-open"].filter(Boolean).join(" ");
+  const classes = pickerClasses("is-single", compact && "is-compact", open && "is-open");
   return (
     <div ref={root} className={classes}>
-      <div className="model-field" title={title}>
-        <input
-          className="model-input"
-          type="text"
-          role="combobox"
-          aria-expanded={open}
-          aria-label="Model"
-          value={open ? text : value}
-          placeholder={placeholder}
-          spellCheck={false}
-          autoComplete="off"
-          onChange={(event) => {
-            if (!open) setOpen(true);
-            setText(event.target.value);
-            setTyped(true);
-            setHighlight(-1);
-          }}
-          onClick={(event) => {
-            if (open) return;
-            openList();
-            // Typing then replaces the current name instead of running on after it.
-            event.currentTarget.select();
-          }}
-          onKeyDown={onKeyDown}
-        />
-        <span className="model-chevron" aria-hidden="true" />
-      </div>
+      <PickerField
+        label="Model"
+        value={open ? text : value}
+        placeholder={placeholder}
+        open={open}
+        title={title}
+        onType={(typedText) => {
+          setOpen(true);
+          setText(typedText);
+          setTyped(true);
+          setHighlight(-1);
+        }}
+        onClick={(input) => {
+          if (open) return;
+          openList();
+          // Typing then replaces the current name instead of running on after it.
+          input.select();
+        }}
+        onKeyDown={onKeyDown}
+      />
       {open && (
         <div className={placementClasses(placement)}>
           <SingleModelTable rows={rows} extra={extra} current={value} highlight={highlight} onChoose={choose} />
