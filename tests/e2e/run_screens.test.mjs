@@ -153,7 +153,10 @@ before(async () => {
     state.updateProviderConfig("local", { baseUrl, primaryModel: { ...local.primaryModel, model: "scribe-1" } });
   }, provider.baseUrl);
   // The run reads the settings the page saved for every window.
-  await until(async () => (await hostCommand(page, "settings_load")).state?.settings?.selectedProvider === "local", "the settings");
+  await until(async () => {
+    const stored = (await hostCommand(page, "settings_load")).state?.settings;
+    return stored?.selectedProvider === "local" && stored?.providers?.local?.baseUrl === provider.baseUrl;
+  }, "the settings");
 });
 
 after(async () => {

@@ -1,6 +1,7 @@
 // API keys stay out of the stored settings text: each window keeps its own copy of the keys
 // (read once at start) and sends changed keys to the credential store through the host.
 
+import { OrderedWrites } from "./orderedWrites";
 import type { ProviderSettings, Settings } from "./types";
 
 export interface CredentialCalls {
@@ -17,6 +18,7 @@ type Warn = (message: string, error: unknown) => void;
 
 export class ApiKeyCache {
   private readonly keys = new Map<string, string>();
+  private readonly writes = new OrderedWrites();
 
   constructor(
     private readonly calls: CredentialCalls,
@@ -59,16 +61,19 @@ export class ApiKeyCache {
     const previous = this.keys.get(account);
     if (key) this.keys.set(account, key);
     else this.keys.delete(account);
-    // Through a promise chain, so a call that throws at once is handled like one that fails.
-    const call = Promise.resolve().then(() => (key ? this.calls.set(account, key) : this.calls.remove(account)));
-    call.catch((error: unknown) => {
-      // Put the cache back only when no later change has replaced the value meanwhile.
-      if ((this.keys.get(account) ?? "") === key) {
-        if (previous === undefined) this.keys.delete(account);
-        else this.keys.set(account, previous);
-      }
-      this.warn("[Quillmark] saving an API key failed:", error);
-    });
+    // A key typed a letter at a time must reach the store as its last letter left it.
+    this.writes.write(
+      account,
+      () => (key ? this.calls.set(account, key) : this.calls.remove(account)),
+      (error) => {
+        // Put the cache back only when no later change has replaced the value meanwhile.
+        if ((this.keys.get(account) ?? "") === key) {
+          if (previous === undefined) this.keys.delete(account);
+          else this.keys.set(account, previous);
+        }
+        this.warn("[Quillmark] saving an API key failed:", error);
+      },
+    );
   }
 }
 

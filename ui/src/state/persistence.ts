@@ -4,6 +4,7 @@
 // here at once.
 
 import { type ApiKeyCache, withoutKeys } from "./apiKeys";
+import { OrderedWrites } from "./orderedWrites";
 import { normalisePlace, PLACE_FIELDS } from "./place";
 import type { AppStore, AppStoreState } from "./store";
 import type { PlacePart, Settings, SettingsPart } from "./types";
@@ -66,6 +67,7 @@ export async function loadState(host: SettingsHost, keys: ApiKeyCache, session: 
 
 export class Persistence {
   private lastSettingsText: string;
+  private readonly writes = new OrderedWrites();
 
   constructor(
     private readonly store: AppStore,
@@ -102,9 +104,12 @@ export class Persistence {
     if (text === this.lastSettingsText) return;
     this.lastSettingsText = text;
     this.keys.persist(part.settings);
-    this.host
-      .save({ ...part, settings: withoutKeys(part.settings) })
-      .catch((error: unknown) => console.error("Failed to persist settings:", error));
+    const stored = { ...part, settings: withoutKeys(part.settings) };
+    this.writes.write(
+      "settings",
+      () => this.host.save(stored),
+      (error) => console.error("Failed to persist settings:", error),
+    );
   }
 
   private writePlace(state: PlacePart): void {

@@ -132,6 +132,30 @@ describe("persistence", () => {
     expect(host.saved).toHaveLength(1);
   });
 
+  it("sends settings and keys one write at a time, so a later change is never overtaken by an earlier one", async () => {
+    const pending: (() => void)[] = [];
+    const held = () => new Promise<null>((resolve) => pending.push(() => resolve(null)));
+    const saved: SettingsPart[] = [];
+    const host: SettingsHost = { load: recordingHost().load, save: (part) => (saved.push(part), held()) };
+    const keySets: string[] = [];
+    const keys = new ApiKeyCache({ getMany: async () => ({}), set: (_account, key) => (keySets.push(key), held()), remove: async () => null });
+    const loaded = await loadState(recordingHost(), keys, memoryStorage());
+    const store = createAppStore(loaded.part, loaded.place);
+    new Persistence(store, host, keys, memoryStorage()).start();
+
+    for (const key of ["s", "sk", "sk-1"]) store.getState().updateProviderConfig("openai", { apiKey: key });
+    store.getState().updateSettings({ threadCount: 3 });
+    store.getState().updateSettings({ threadCount: 4 });
+    expect(keySets).toEqual(["s"]);
+    expect(saved).toHaveLength(1);
+    while (pending.length > 0) {
+      pending.shift()!();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    expect(keySets).toEqual(["s", "sk-1"]);
+    expect(saved.map((part) => part.settings.threadCount)).toEqual([loaded.part.settings.threadCount, 4]);
+  });
+
   it("drops a place stored by an older version", async () => {
     const session = memoryStorage();
     session.setItem(STORAGE_KEY, JSON.stringify({ state: { view: "library" }, version: 1 }));
