@@ -63,6 +63,11 @@ describe("several-models picker", () => {
     expect(changes).toHaveBeenLastCalledWith(["a/first", "b/second"]);
     press(input, "Enter"); // the highlight stays on b/second: Enter again takes it out
     expect(changes).toHaveBeenLastCalledWith(["a/first"]);
+    // A chosen model moves up among the chosen; the highlight goes with it.
+    press(input, "ArrowDown", "Enter");
+    expect(picker.rows()).toEqual(["a/first", "c/unmeasured", "b/second"]);
+    press(input, "Enter");
+    expect(changes).toHaveBeenLastCalledWith(["a/first"]);
 
     typeText(input, "sec");
     expect(picker.rows()).toEqual(["b/second"]);

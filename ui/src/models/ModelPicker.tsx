@@ -42,18 +42,20 @@ export function ModelPicker(props: ModelPickerProps): JSX.Element {
   const models = useProviderModels(provider);
   const [open, setOpen] = useState(false);
   const [text, setText] = useState("");
-  const [highlight, setHighlight] = useState(-1);
+  // The highlight follows its model by name: choosing one moves it up among the chosen.
+  const [highlighted, setHighlighted] = useState<string | null>(null);
   const [sort, setSort] = useState(INITIAL_SORT);
   const root = useRef<HTMLDivElement>(null);
   const placement = useDropdownPlacement(root, open);
 
   const rows = useMemo(() => (local ? [] : severalModelRows(models, values, text, sort)), [local, models, values, text, sort]);
   const customAllowed = canAddCustom(text, values, models, maxModels);
+  const highlight = highlighted === null ? -1 : rows.findIndex((row) => row.name === highlighted);
 
   const close = () => {
     setOpen(false);
     setText("");
-    setHighlight(-1);
+    setHighlighted(null);
   };
   useClickOutside(root, open, close);
   useEffect(close, [provider]);
@@ -66,18 +68,18 @@ export function ModelPicker(props: ModelPickerProps): JSX.Element {
     if (!customAllowed) return;
     change([...values, text.trim()]);
     setText("");
-    setHighlight(-1);
+    setHighlighted(null);
   };
   const sortBy = (column: SortColumn) => {
     setSort((current) => nextSort(current, column));
-    setHighlight(-1);
+    setHighlighted(null);
   };
 
   const onKeyDown = pickerKeyHandler({
     open,
     rowCount: rows.length,
     onOpen: () => setOpen(true),
-    setHighlight,
+    setHighlight: (move) => setHighlighted(rows[move(highlight)]?.name ?? null),
     // Enter toggles the highlighted model, or adds the typed name when nothing is highlighted.
     onEnter: () => (highlight >= 0 && rows[highlight] ? toggle(rows[highlight].name) : addTyped()),
     onLeave: close,
@@ -96,7 +98,7 @@ export function ModelPicker(props: ModelPickerProps): JSX.Element {
         count={values.length}
         onType={(typed) => {
           setText(typed);
-          setHighlight(-1);
+          setHighlighted(null);
           setOpen(true);
         }}
         onClick={() => setOpen(true)}
