@@ -1,11 +1,11 @@
 // export_batch: a saved batch exported through the core and handed to the saved-files road.
 
 #include "host/src/bridge/command_table.hpp"
-#include "host/src/bridge/host_services.hpp"
 
 #include "core/platform/app_database.hpp"
 #include "core/storage/working_folder.hpp"
 #include "core/util/json_file.hpp"
+#include "tests/host/recording_services.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -15,25 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-class SavingServices : public HostServices {
-public:
-  std::vector<std::pair<std::string, std::string>> saved;  // name, content
-  std::string saveFinishedFile(const std::string& name, std::string_view content) override {
-    saved.emplace_back(name, std::string(content));
-    return "/saved/" + name;
-  }
-  void emitEvent(const std::optional<std::string>&, const std::string&, const Json&) override {}
-  void emitEventToOthers(const std::string&, const std::string&, const Json&) override {}
-  std::optional<std::string> pickFolder(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  void performMenuAction(const std::string&) override {}
-  void rememberTheme(const std::string&) override {}
-  void setWindowTheme(const std::string&, const std::string&) override {}
-  void openExternal(const std::string&) override {}
-  Json describeWindows() override { return Json::array(); }
-};
 
 // A user's home with its own app database, a working folder and one saved batch of one page.
 class ExportCommand : public ::testing::Test {
@@ -63,14 +44,15 @@ protected:
   testing::TempFolder home;
   testing::ScopedEnvironment homeVariable{"HOME", home.path().string()};
   testing::ScopedEnvironment dataHome{"XDG_DATA_HOME", (home / ".local/share").string()};
-  SavingServices services;
+  RecordingServices services;
 };
 
 TEST_F(ExportCommand, HandsTheFileToTheSavedFilesRoad) {
   const CommandReply reply = run({{"batchId", "batch-1"}, {"format", "csv"}});
   ASSERT_TRUE(reply.ok) << reply.payload;
-  ASSERT_EQ(services.saved.size(), 1u);
-  const auto& [name, content] = services.saved[0];
+  const auto saved = services.saved();
+  ASSERT_EQ(saved.size(), 1u);
+  const auto& [name, content] = saved[0];
   EXPECT_TRUE(name.starts_with("Diary - ") && name.ends_with(".csv")) << name;
   EXPECT_TRUE(content.starts_with("filename,transcription,provider,model,date,version\n\"p1.jpg\",\"text\""));
   EXPECT_EQ(Json::parse(reply.payload),
@@ -89,7 +71,7 @@ TEST_F(ExportCommand, FailuresAreNamedErrorsAndSaveNothing) {
     EXPECT_FALSE(reply.ok);
     EXPECT_TRUE(reply.payload.starts_with(expected)) << reply.payload;
   }
-  EXPECT_TRUE(services.saved.empty());
+  EXPECT_TRUE(services.saved().empty());
 }
 
 }  // namespace

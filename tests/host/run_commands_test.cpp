@@ -6,50 +6,19 @@
 #include "core/storage/handle_store.hpp"
 #include "core/storage/working_folder.hpp"
 #include "host/src/bridge/command_table.hpp"
-#include "host/src/bridge/host_services.hpp"
+#include "tests/host/recording_services.hpp"
 #include "tests/support/sample_documents.hpp"
 #include "tests/support/steady_provider.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <thread>
 
 namespace quillmark::host {
 namespace {
 
 using Json = nlohmann::json;
-
-class EventServices : public HostServices {
-public:
-  struct Event {
-    std::optional<std::string> window;
-    std::string name;
-    Json payload;
-  };
-  std::vector<Event> events() {
-    std::lock_guard lock(mutex_);
-    return events_;
-  }
-  void emitEvent(const std::optional<std::string>& window, const std::string& name, const Json& payload) override {
-    std::lock_guard lock(mutex_);
-    events_.push_back({window, name, payload});
-  }
-  void emitEventToOthers(const std::string&, const std::string&, const Json&) override {}
-  std::optional<std::string> pickFolder(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  void performMenuAction(const std::string&) override {}
-  void rememberTheme(const std::string&) override {}
-  void setWindowTheme(const std::string&, const std::string&) override {}
-  void openExternal(const std::string&) override {}
-  Json describeWindows() override { return Json::array(); }
-
-private:
-  std::mutex mutex_;
-  std::vector<Event> events_;
-};
 
 class RunCommands : public ::testing::Test {
 protected:
@@ -73,7 +42,7 @@ protected:
   testing::ScopedEnvironment homeVariable{"HOME", home.path().string()};
   testing::ScopedEnvironment dataHome{"XDG_DATA_HOME", (home / ".local/share").string()};
   testing::SteadyProviderServer provider;
-  EventServices services;
+  RecordingServices services;
 };
 
 TEST_F(RunCommands, ARunReportsToItsOwnWindowUntilItEnds) {

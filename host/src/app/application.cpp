@@ -5,6 +5,7 @@
 #include "host/src/app/app_window.hpp"
 #include "host/src/app/folder_picker.hpp"
 #include "host/src/app/menu_bar.hpp"
+#include "host/src/app/models_refresh_schedule.hpp"
 #include "host/src/app/saved_files.hpp"
 #include "host/src/app/single_instance.hpp"
 #include "host/src/app/window_theme.hpp"
@@ -49,7 +50,11 @@ Application::Application()
   savedFiles_->watch(*QWebEngineProfile::defaultProfile());
   connect(singleInstance_, &SingleInstance::activated, this, [this] { onOtherInstance(); });
   loadModelPrices();
+  // After the prices were read, so the start-up check cannot change what this session prices by.
+  modelsRefresh_ = std::make_unique<ModelsRefreshSchedule>(*this, platform::AppDatabase::shared());
 }
+
+Application::~Application() = default;
 
 // Requests are priced from the model list stored by the last refresh, read once at start: a
 // refresh during this session reaches the pickers at once and the prices at the next start.

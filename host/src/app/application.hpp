@@ -9,11 +9,13 @@
 #include <QPointer>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace quillmark::host {
 
 class AppWindow;
+class ModelsRefreshSchedule;
 class SavedFiles;
 class SingleInstance;
 
@@ -22,6 +24,7 @@ class Application : public QObject, public HostServices {
 
 public:
   Application();
+  ~Application() override;
 
   // Listens for later processes of the same user; they bring a window forward.
   void listenForOtherInstances();
@@ -66,6 +69,9 @@ private:
   // Only ever incremented, so labels are never reused while the process runs.
   std::atomic<unsigned> windowCounter_{0};
   std::vector<QPointer<AppWindow>> windows_;
+  // Last member, so it stops (and its thread, which sends events through this object, is
+  // joined) before anything else of the application goes.
+  std::unique_ptr<ModelsRefreshSchedule> modelsRefresh_;
 };
 
 }  // namespace quillmark::host

@@ -6,6 +6,7 @@ namespace quillmark::host {
 
 void addRunCommands(CommandTable& table);  // run_commands.cpp
 void addSourceFolderCommands(CommandTable& table);  // source_folder_commands.cpp
+void addModelCommands(CommandTable& table);  // model_commands.cpp
 
 const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
@@ -21,6 +22,7 @@ const CommandTable& CommandTable::standard() {
     addExportCommands(built);
     addSourceFolderCommands(built);
     addImageCommands(built);
+    addModelCommands(built);
     return built;
   }();
   return table;
