@@ -200,6 +200,9 @@ test("a working folder chosen on the first-run screen, and again from the banner
   assert.match(await textOf(page, ".folder-banner"), /^Working Directory Not SetSelect a folder to save your transcriptions/);
   assert.equal(await textOf(page, ".api-key-card h2"), "Set up your API key to start transcribing");
   await inBothThemes("new-screen-empty");
+  await page.$eval(".queue-panel", (panel) => panel.scrollIntoView({ block: "end" }));
+  await sleep(400); // colours ease back from the dark theme
+  await screenshot(page, "new-screen-empty-queue-light");
 
   await writeFile(folderAnswers, `${workingFolder}\n`);
   await clickButton("Select Folder", "folder-banner");
@@ -233,6 +236,7 @@ test("an API key, a folder of letters and a PDF, and two models give a page coun
   // The catalogue's cost per page of each model (0.00168 + 0.0009) for 7 pages.
   await until(async () => (await startBadge()) === "7 pages × 2 models · ~$0.02", "the catalogue estimate");
   assert.match(await startTitle(), /^Start transcribing your documents\. Approximate: each model's benchmark cost per page × 7 pages\./);
+  await page.evaluate(() => document.activeElement?.blur());
   await page.$eval(".run-bar", (bar) => bar.scrollIntoView({ block: "start" }));
   await inBothThemes("new-screen-queue");
 });
