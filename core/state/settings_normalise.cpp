@@ -2,6 +2,7 @@
 
 #include "core/state/providers.hpp"
 #include "core/state/retired_models.hpp"
+#include "core/state/run_mode.hpp"
 #include "core/state/settings_defaults.hpp"
 
 #include <algorithm>
@@ -58,6 +59,14 @@ Json normaliseSelectedModels(const Json& stored, TimePoint now) {
   return models;
 }
 
+// A mode the screen does not know would leave its switch on neither side: dropped, it reads as
+// live, as an absent one does.
+void dropUnknownRunMode(Json& settings) {
+  const auto mode = settings.find(kRunModeField);
+  if (mode == settings.end()) return;
+  if (!mode->is_string() || !isRunMode(mode->get<std::string>())) settings.erase(mode);
+}
+
 }  // namespace
 
 Json normaliseSettings(const Json& stored, TimePoint now) {
@@ -66,6 +75,7 @@ Json normaliseSettings(const Json& stored, TimePoint now) {
   for (const auto& [field, value] : stored.items()) settings[field] = value;
   settings["providers"] = normaliseProviders(stored, now);
   settings["selectedModels"] = normaliseSelectedModels(stored, now);
+  dropUnknownRunMode(settings);
   return settings;
 }
 

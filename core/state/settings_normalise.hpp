@@ -1,6 +1,7 @@
 #pragma once
 // Brings a stored settings record up to the current shape: defaults for what is missing, the
-// five known providers only, retired model names replaced, selected models without repeats.
+// five known providers only, retired model names replaced, selected models without repeats, a
+// run mode other than "live" or "batch" dropped.
 // Applied on every load and to every settings change that arrives from another window.
 
 #include <nlohmann/json.hpp>

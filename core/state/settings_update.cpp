@@ -1,6 +1,7 @@
 #include "core/state/settings_update.hpp"
 
 #include "core/state/providers.hpp"
+#include "core/state/run_mode.hpp"
 #include "core/state/settings_normalise.hpp"
 #include "core/util/error.hpp"
 
@@ -50,6 +51,19 @@ void checkLimits(const std::string& path, const Json& value) {
   if (path == "selectedProvider" && !isProviderId(value.get<std::string>())) {
     invalid("selectedProvider must be one of openrouter, google, openai, anthropic, local");
   }
+  if (path == kRunModeField && !isRunMode(value.get<std::string>())) invalid("runMode must be live or batch");
+}
+
+// The field the path names. The run mode is absent until first chosen, and absent reads as live.
+const Json& currentField(const Json& settings, const std::vector<std::string>& parts, const std::string& path) {
+  static const Json absentRunMode = std::string(kLiveRunMode);
+  if (path == kRunModeField && !settings.contains(path)) return absentRunMode;
+  const Json* current = &settings;
+  for (const std::string& part : parts) {
+    if (!current->is_object() || !current->contains(part)) invalid("no setting named " + path);
+    current = &(*current)[part];
+  }
+  return *current;
 }
 
 }  // namespace
@@ -68,14 +82,10 @@ Json setSettingByPath(const Json& settings, const std::string& path, const std::
   const std::vector<std::string> parts = splitPath(path);
   if (parts.empty()) invalid("no setting named");
   if (parts.back() == "apiKey") invalid("API keys are kept in the credential store: use 'quillmark-cli key set'");
-  const Json* current = &settings;
-  for (const std::string& part : parts) {
-    if (!current->is_object() || !current->contains(part)) invalid("no setting named " + path);
-    current = &(*current)[part];
-  }
-  if (current->is_object()) invalid(path + " is not a plain setting");
+  const Json& current = currentField(settings, parts, path);
+  if (current.is_object()) invalid(path + " is not a plain setting");
   const Json value = readValue(valueText);
-  if (!sameKind(*current, value)) invalid(path + " must be " + std::string(current->type_name()));
+  if (!sameKind(current, value)) invalid(path + " must be " + std::string(current.type_name()));
   checkLimits(path, value);
   const auto now = std::chrono::system_clock::now();
   // A top-level field goes through updateSettings so that its rules apply.

@@ -16,7 +16,8 @@ nlohmann::ordered_json updateSettings(const nlohmann::ordered_json& settings,
 // Sets one plain field named by a dotted path ("threadCount", "providers.local.baseUrl",
 // "providers.openai.primaryModel.maxTokens"). `valueText` is read as JSON when it parses
 // (3, true, null, "text", [..]) and as a string otherwise. The field must exist in the record
-// and the value must have its type; `apiKey` is refused (keys go to the credential store).
+// (or be `runMode`, absent until first chosen) and the value must have its type and be one the
+// screens allow; `apiKey` is refused (keys go to the credential store).
 // Throws util::Error (Invalid) with a message naming the path. Then normalises.
 nlohmann::ordered_json setSettingByPath(const nlohmann::ordered_json& settings, const std::string& path,
                                         const std::string& valueText);

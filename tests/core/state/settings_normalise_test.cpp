@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace quillmark::state {
 namespace {
 
@@ -86,6 +88,21 @@ TEST(NormaliseSettings, SelectedModelsWithoutStoredProviderCountAsOpenRouter) {
   const Json stored = Json::parse(R"({"selectedModels": ["google/gemini-2.5-flash", "gemini-2.5-flash"]})");
   const Json settings = normaliseSettings(stored, day(2026y / 12 / 5));
   EXPECT_EQ(settings["selectedModels"], Json::parse(R"(["google/gemini-3.5-flash-lite","gemini-2.5-flash"])"));
+}
+
+TEST(NormaliseSettings, RunModeIsKeptOnlyWhenItIsLiveOrBatch) {
+  const std::vector<std::pair<Json, std::optional<std::string>>> cases = {
+      {"live", "live"}, {"batch", "batch"}, {"Batch", std::nullopt}, {"now", std::nullopt},
+      {1, std::nullopt}, {nullptr, std::nullopt}};
+  for (const auto& [stored, expected] : cases) {
+    const Json settings = normaliseSettings(Json{{"runMode", stored}}, system_clock::now());
+    if (expected) {
+      EXPECT_EQ(settings["runMode"], *expected);
+    } else {
+      EXPECT_FALSE(settings.contains("runMode")) << stored.dump();
+    }
+  }
+  EXPECT_FALSE(normaliseSettings(Json::object(), system_clock::now()).contains("runMode")) << "absent means live";
 }
 
 }  // namespace

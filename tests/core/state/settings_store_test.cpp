@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                  R"("gpt-6.1-terra")"},
         PathCase{"boolean", "linePositions", "true", "true"},
         PathCase{"theme_unknown", "theme", "purple", nullptr},
+        PathCase{"run_mode_absent_until_chosen", "runMode", "batch", R"("batch")"},
+        PathCase{"run_mode_unknown", "runMode", "later", nullptr},
         PathCase{"unknown_field", "colour", "red", nullptr},
         PathCase{"api_key_refused", "providers.openai.apiKey", "sk-1", nullptr},
         PathCase{"record_is_not_plain", "providers.openai", "{}", nullptr}),
