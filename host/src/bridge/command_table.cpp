@@ -7,6 +7,7 @@ namespace quillmark::host {
 void addRunCommands(CommandTable& table);  // run_commands.cpp
 void addSourceFolderCommands(CommandTable& table);  // source_folder_commands.cpp
 void addModelCommands(CommandTable& table);  // model_commands.cpp
+void addSettingsScreenCommands(CommandTable& table);  // settings_screen_commands.cpp
 
 const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
@@ -23,6 +24,7 @@ const CommandTable& CommandTable::standard() {
     addSourceFolderCommands(built);
     addImageCommands(built);
     addModelCommands(built);
+    addSettingsScreenCommands(built);
     return built;
   }();
   return table;
