@@ -8,6 +8,7 @@ import { PrepareImagesScreen } from "../images/PrepareImagesScreen";
 import { NewScreen } from "../processing/NewScreen";
 import { ProcessingView } from "../processing/ProcessingView";
 import { ResultsScreen } from "../processing/ResultsScreen";
+import { SettingsView } from "../settings/SettingsView";
 import { TaskBar } from "../processing/TaskBar";
 import { hasAppStore, useAppState } from "../state/store";
 import { ApiKeyCard, shouldShowApiKeyCard } from "./ApiKeyCard";
@@ -34,6 +35,7 @@ interface ScreenProps {
 function Screen({ view, model, workingFolder, hasFolder }: ScreenProps) {
   if (view === "processing") return <ProcessingView />;
   if (view === "results") return <ResultsScreen />;
+  if (view === "settings") return <SettingsView />;
   if (view !== "queue") return <ViewPlaceholder view={view} />;
   const provider = model.selectedProvider;
   const showCard = shouldShowApiKeyCard(provider, model.apiKeyFor(provider), model.apiKeyAlertDismissed);
