@@ -286,3 +286,33 @@ test("Start sends the whole batch, and its export lands in the save folder", asy
   assert.equal(text.split(`Page read by ${MODELS[0]}.`).length - 1, 7, "every page's primary transcription");
   assert.equal(await shownView(), "results");
 });
+
+test("a batch-capable provider shows the mode switch with batch jobs closed; without its key Start says why", async () => {
+  await page.click('.header-button[data-header="new"]');
+  await page.waitForSelector(".run-bar", { timeout: 30_000 });
+  await page.select(".run-provider", "anthropic");
+  await page.waitForSelector(".mode-switch");
+  const batch = await page.$eval('.mode-switch button[aria-pressed="false"]', (button) => ({
+    text: button.textContent,
+    closed: button.getAttribute("aria-disabled"),
+    title: button.title,
+  }));
+  assert.deepEqual(batch, {
+    text: "Batch · ½ price",
+    closed: "true",
+    title: "Batch jobs are not available in this version of Quillmark yet. Use Now to transcribe page by page.",
+  });
+  await page.click(".mode-switch button:last-child");
+  assert.equal(await storeValue((state) => state.settings.runMode ?? "live"), "live", "the closed choice stores nothing");
+  assert.deepEqual(await storeValue((state) => state.settings.selectedModels), [], "another provider starts without models");
+  assert.equal(await startTitle(), "Set up your API key in Settings first");
+  assert.deepEqual(await page.$$eval(".readiness-warnings li", (items) => items.map((item) => item.textContent)), [
+    "Please configure your API key in Settings to start processing",
+  ]);
+  await page.evaluate(() => document.activeElement?.blur());
+  await page.$eval(".run-bar", (bar) => bar.scrollIntoView({ block: "start" }));
+  await screenshot(page, "new-screen-anthropic-light");
+
+  await page.select(".run-provider", "openrouter");
+  await page.waitForSelector(".mode-switch", { hidden: true });
+});
