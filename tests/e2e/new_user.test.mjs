@@ -211,9 +211,12 @@ test("a working folder chosen on the first-run screen, and again from the banner
 });
 
 test("an API key, a folder of letters and a PDF, and two models give a page count and an estimate", async () => {
-  // TODO: type the key into Settings' Models tab through the card's "Open Settings" once that view is in the shell.
-  await page.evaluate(() => window.__qmStore.getState().updateProviderConfig("openrouter", { apiKey: "sk-or-test-key" }));
-  await page.waitForSelector(".api-key-card", { hidden: true });
+  await clickButton("Open Settings", "api-key-card");
+  const keyField = await page.waitForSelector('input[aria-label="OpenRouter API key"]', { timeout: 30_000 });
+  await keyField.type("sk-or-test-key");
+  await page.click(".settings-back");
+  await page.waitForSelector(".run-bar", { timeout: 30_000 });
+  assert.equal(await page.$(".api-key-card"), null, "a provider with a key needs no card");
   await until(
     async () => (await hostCommand(page, "credential_get_many", { accounts: ["apiKey.openrouter"] }))["apiKey.openrouter"] === "sk-or-test-key",
     "the key in the credential store",
