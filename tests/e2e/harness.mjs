@@ -78,6 +78,9 @@ export async function startApp({ args = [], env = {}, home } = {}) {
       QTWEBENGINE_DISABLE_SANDBOX: "1",
       QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
       QTWEBENGINE_CHROMIUM_FLAGS: "--disable-gpu --disable-background-networking --no-first-run",
+      // The app checks the maintained model list when it starts; a test that does not serve one
+      // gets a refused connection at once instead of a request to the real host.
+      QUILLMARK_ENDPOINT_CONFIG: "http://127.0.0.1:9",
       ...env,
     },
     detached: true,
