@@ -1,10 +1,12 @@
 // The settings view as a new user meets it: opened from the header, an OpenAI key pasted while
 // OpenRouter transcribes (the key reaches the credential store, the transcribing provider
 // stays), a primary model chosen in the single-model picker, and the provider's reset, declined
-// and then accepted.
+// and then accepted; the local server's test and a manual check of the model list, both through
+// the host against loopback servers.
 
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
+import http from "node:http";
 import { mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { promisify } from "node:util";
@@ -19,6 +21,32 @@ const OPENAI_KEY = "sk-test-openai-5f2c9e";
 let app;
 let page;
 let questionAnswers;
+let servers;
+
+/** A loopback server for the local model server and the model list; `asked` keeps the paths. */
+function startServers() {
+  const state = { asked: [], modelsVersion: 7 };
+  const server = http.createServer((request, response) => {
+    state.asked.push(request.url);
+    const reply = (body) => {
+      response.writeHead(200, { "content-type": "application/json" });
+      response.end(JSON.stringify(body));
+    };
+    if (request.url === "/v1/models") return reply({ object: "list", data: [{ id: "llava:7b" }, { id: "minicpm-v" }] });
+    if (request.url.startsWith("/models.json")) {
+      const entry = (name) => ({ name, provider: "openai", status: "success", score: 95, cost_per_image: 0.007, input_cost: 1, output_cost: 5 });
+      return reply({ version: state.modelsVersion, models: [entry("gpt-6.1-terra"), entry("gpt-5.4")] });
+    }
+    response.writeHead(404).end();
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      state.base = `http://127.0.0.1:${server.address().port}`;
+      state.close = () => new Promise((done) => server.close(done));
+      resolve(state);
+    });
+  });
+}
 
 function cli() {
   const bin = process.env.QUILLMARK_CLI;
@@ -27,19 +55,24 @@ function cli() {
 }
 
 before(async () => {
+  servers = await startServers();
   const home = await makeHome();
   const working = path.join(home.root, "Quillmark");
   await mkdir(working, { recursive: true });
   await run(cli(), ["folder", "set", working], { env: { ...process.env, ...home.env } });
   questionAnswers = path.join(home.root, "question-answers");
   await writeFile(questionAnswers, "");
-  app = await startApp({ home, env: { QUILLMARK_TEST_CONFIRM: questionAnswers, QUILLMARK_TEST_HOOKS: "1" } });
+  app = await startApp({
+    home,
+    env: { QUILLMARK_TEST_CONFIRM: questionAnswers, QUILLMARK_TEST_HOOKS: "1", QUILLMARK_ENDPOINT_CONFIG: servers.base },
+  });
   page = await app.page();
   await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
 });
 
 after(async () => {
   await app?.close();
+  await servers?.close();
 });
 
 async function until(check, what, timeout = 30_000) {
@@ -146,4 +179,49 @@ test("resetting the provider asks first: declined keeps everything, accepted rem
   assert.equal(openai.apiKey, "");
   assert.equal(openai.primaryModel.model, "gpt-6.1-terra");
   assert.equal(await page.$eval('input[aria-label="OpenAI API key"]', (input) => input.value), "");
+});
+
+test("the local server's Test asks its model list through the host and says how many models it has", async () => {
+  await page.click('.provider-button[data-provider="local"]');
+  const address = await page.waitForSelector('input[aria-label="Server URL"]');
+  await address.click({ clickCount: 3 });
+  await address.type(`${servers.base}/v1/`);
+  await clickButton("Test");
+  const result = await page.waitForSelector(".settings-result", { timeout: 30_000 });
+  assert.equal((await result.evaluate((node) => node.textContent)).trim(), "✓ Connected! 2 model(s) available");
+  assert.ok(servers.asked.includes("/v1/models"));
+  assert.equal(await storeValue((s) => s.settings.providers.local.baseUrl), `${servers.base}/v1/`);
+
+  await page.click(`xpath/.//button[h3[normalize-space(.)="Advanced Settings"]]`);
+  await page.mouse.move(0, 0);
+  await inBothThemes("settings-local");
+  await clickButton("Ollama");
+  assert.equal(await page.$(".settings-result"), null, "a new address clears the result");
+  assert.equal(await storeValue((s) => s.settings.providers.local.baseUrl), "http://localhost:11434/v1");
+});
+
+test("Check for Updates forces a check of the model list and shows the new version", async () => {
+  await page.click('.settings-tab[data-tab="system"]');
+  await page.waitForSelector('[data-testid="models-version"]');
+  servers.modelsVersion = 8;
+  await clickButton("Check for Updates");
+  const outcome = await page.waitForSelector(".settings-system .settings-result", { timeout: 30_000 });
+  assert.equal((await outcome.evaluate((node) => node.textContent)).trim(), "✓ Updated to v8");
+  await until(async () => (await page.$eval('[data-testid="models-version"]', (node) => node.textContent)) === "Remote version: v8", "the version shown");
+  assert.match(await page.$eval('[data-testid="models-checked"]', (node) => node.textContent), /^Last checked: /);
+  await inBothThemes("settings-system");
+});
+
+test("the Storage tab shows the working folder and what its batches take", async () => {
+  await page.click('.settings-tab[data-tab="storage"]');
+  await page.waitForSelector(".settings-usage", { timeout: 30_000 });
+  assert.equal(await page.$eval(".settings-folder-name", (node) => node.textContent), "Quillmark");
+  const usage = await page.$$eval(".settings-usage div", (rows) => rows.map((row) => row.innerText.replace(/\s+/g, " ").trim()));
+  assert.deepEqual(usage, ["Total batches 0", "Total size 0 B"]);
+  assert.equal(await page.$("xpath/.//button[normalize-space(.)='Clear all']"), null, "nothing to clear");
+  for (const tab of ["storage", "library", "exports"]) {
+    await page.click(`.settings-tab[data-tab="${tab}"]`);
+    await sleep(200);
+    await inBothThemes(`settings-${tab}`);
+  }
 });
