@@ -31,6 +31,7 @@ let ledger;
 let saveFolder;
 let folderAnswers;
 let fileAnswers;
+let questionAnswers;
 
 // --- a provider that answers when the test lets it ------------------------------------------
 
@@ -161,8 +162,8 @@ before(async () => {
   await writeFile(settings, JSON.stringify({ saveFolder }));
   folderAnswers = path.join(home.root, "folder-answers");
   fileAnswers = path.join(home.root, "file-answers");
-  await writeFile(folderAnswers, "");
-  await writeFile(fileAnswers, "");
+  questionAnswers = path.join(home.root, "question-answers");
+  for (const answers of [folderAnswers, fileAnswers, questionAnswers]) await writeFile(answers, "");
   app = await startApp({
     home,
     env: {
@@ -170,6 +171,7 @@ before(async () => {
       QUILLMARK_ENDPOINT_CONFIG: provider.address,
       QUILLMARK_TEST_PICK_FOLDER: folderAnswers,
       QUILLMARK_TEST_PICK_FILES: fileAnswers,
+      QUILLMARK_TEST_CONFIRM: questionAnswers,
       QUILLMARK_TEST_HOOKS: "1",
     },
   });
@@ -193,9 +195,13 @@ test("a working folder chosen on the first-run screen, and again from the banner
   assert.equal(await startTitle(), "Add files to start transcription");
   assert.equal(await startBadge(), null, "an empty queue has no badge");
 
-  // Lost after start (as Settings' Disconnect does): the New screen asks for it, not the first-run screen.
-  await hostCommand(page, "working_folder_disconnect");
-  await page.evaluate(() => window.__qmStore.getState().setWorkingDirectory(null));
+  // Disconnected in Settings after start: the New screen asks for it, not the first-run screen.
+  await page.click('.header-button[data-header="settings"]');
+  await (await page.waitForSelector('[role="tab"][data-tab="storage"]', { timeout: 30_000 })).click();
+  await writeFile(questionAnswers, "yes\n");
+  await clickButton("Disconnect");
+  await until(async () => (await logs()).includes("info: Working directory disconnected"), "the disconnect");
+  await page.click(".settings-back");
   await page.waitForSelector(".folder-banner");
   assert.match(await textOf(page, ".folder-banner"), /^Working Directory Not SetSelect a folder to save your transcriptions/);
   assert.equal(await textOf(page, ".api-key-card h2"), "Set up your API key to start transcribing");
