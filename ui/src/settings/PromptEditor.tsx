@@ -48,6 +48,40 @@ const EditedMark = () => (
   </span>
 );
 
+interface SavedPromptRowProps {
+  prompt: SavedPrompt;
+  current: boolean;
+  edited: boolean;
+  renaming: boolean;
+  select: () => void;
+  startRename: () => void;
+  rename: (name: string | null) => void;
+  remove: () => void;
+}
+
+function SavedPromptRow({ prompt, current, edited, renaming, select, startRename, rename, remove }: SavedPromptRowProps) {
+  return (
+    <li className={`prompt-row${current ? " is-current" : ""}`}>
+      {renaming ? (
+        <NameField initial={prompt.name} done={rename} />
+      ) : (
+        <>
+          <button type="button" className="prompt-select" title={selectTooltip(prompt.name, current, edited)} onClick={select}>
+            {prompt.name}
+            {current && edited && <EditedMark />}
+          </button>
+          <button type="button" className="settings-icon" title="Rename" aria-label="Rename" onClick={startRename}>
+            ✎
+          </button>
+          <button type="button" className="settings-icon" title="Delete prompt" aria-label="Delete prompt" onClick={remove}>
+            ×
+          </button>
+        </>
+      )}
+    </li>
+  );
+}
+
 export function PromptEditor({ textInUse, activeId, saved, note, use, storeSaved }: PromptEditorProps) {
   const [draft, setDraft] = useState(textInUse);
   const [naming, setNaming] = useState(false);
@@ -104,29 +138,17 @@ export function PromptEditor({ textInUse, activeId, saved, note, use, storeSaved
           {saved.length === 0 && !naming && <p className="settings-muted">No saved prompts yet. Use + to keep this text under a name.</p>}
           <ul>
             {saved.map((prompt) => (
-              <li key={prompt.id} className={`prompt-row${prompt.id === currentId ? " is-current" : ""}`}>
-                {renaming === prompt.id ? (
-                  <NameField initial={prompt.name} done={(name) => rename(prompt.id, name)} />
-                ) : (
-                  <>
-                    <button
-                      type="button"
-                      className="prompt-select"
-                      title={selectTooltip(prompt.name, prompt.id === currentId, edited)}
-                      onClick={() => select(prompt)}
-                    >
-                      {prompt.name}
-                      {prompt.id === currentId && edited && <EditedMark />}
-                    </button>
-                    <button type="button" className="settings-icon" title="Rename" aria-label="Rename" onClick={() => setRenaming(prompt.id)}>
-                      ✎
-                    </button>
-                    <button type="button" className="settings-icon" title="Delete prompt" aria-label="Delete prompt" onClick={() => remove(prompt)}>
-                      ×
-                    </button>
-                  </>
-                )}
-              </li>
+              <SavedPromptRow
+                key={prompt.id}
+                prompt={prompt}
+                current={prompt.id === currentId}
+                edited={edited}
+                renaming={renaming === prompt.id}
+                select={() => select(prompt)}
+                startRename={() => setRenaming(prompt.id)}
+                rename={(name) => rename(prompt.id, name)}
+                remove={() => remove(prompt)}
+              />
             ))}
             {showsUnsavedRow(currentId, naming, textInUse) && (
               <li className="prompt-row is-current is-unsaved">
