@@ -6,6 +6,7 @@
 #include "core/storage/handle_store.hpp"
 #include "core/storage/working_folder.hpp"
 #include "host/src/bridge/command_table.hpp"
+#include "host/src/bridge/window_runs.hpp"
 #include "tests/host/recording_services.hpp"
 #include "tests/support/sample_documents.hpp"
 #include "tests/support/steady_provider.hpp"
@@ -26,10 +27,14 @@ protected:
     std::filesystem::create_directories(home / "work");
     storage::HandleStore handles(platform::AppDatabase::shared());
     storage::selectWorkingFolder(handles, home / "work");
-    // The local provider needs no key from the credential store.
+    useProvider(provider.baseUrl());
+  }
+
+  // The local provider needs no key from the credential store.
+  static void useProvider(const std::string& baseUrl) {
     state::SettingsStore store(platform::AppDatabase::shared());
     auto settings = store.settings();
-    settings["providers"]["local"]["baseUrl"] = provider.baseUrl();
+    settings["providers"]["local"]["baseUrl"] = baseUrl;
     store.saveSettings(settings);
   }
 
@@ -82,6 +87,29 @@ TEST_F(RunCommands, ARunReportsToItsOwnWindowUntilItEnds) {
   EXPECT_EQ(held.payload, "false");
   const CommandReply state = run("run_state", Json::object());
   EXPECT_EQ(Json::parse(state.payload)["isProcessing"], false);
+}
+
+TEST_F(RunCommands, ClosingTheWindowStopsItsRun) {
+  testing::SteadyProviderServer slow(std::chrono::seconds(3));
+  useProvider(slow.baseUrl());
+  Json files = Json::array();
+  for (int page = 1; page <= 3; ++page) {
+    const auto path = home / ("page" + std::to_string(page) + ".jpg");
+    testing::writeJpeg(path);
+    files.push_back({{"id", "queue-" + std::to_string(page)}, {"path", path.string()}});
+  }
+  ASSERT_TRUE(run("run_start", {{"files", files}, {"provider", "local"}, {"workers", 1}}).ok);
+  for (int wait = 0; wait < 1000 && slow.requestCount() == 0; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(slow.requestCount(), 1);
+
+  endWindowRun("win-2");
+  // Over when it returns: no further page was asked for, and a run cancelled before any page
+  // finished leaves no batch behind.
+  EXPECT_EQ(slow.requestCount(), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(home / "work" / "batches"));
+  EXPECT_EQ(Json::parse(run("run_state", Json::object()).payload)["isProcessing"], false);
 }
 
 }  // namespace

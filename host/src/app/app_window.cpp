@@ -5,6 +5,7 @@
 #include "host/src/app/drop_forwarder.hpp"
 #include "host/src/app/menu_bar.hpp"
 #include "host/src/app/page_scripts.hpp"
+#include "host/src/bridge/window_runs.hpp"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -79,6 +80,7 @@ void AppWindow::triggerEditAction(const QString& id) {
 void AppWindow::closeEvent(QCloseEvent* event) {
   if (closeConfirmed_) {
     event->accept();
+    endWindowRun(label_.toStdString());
     return;
   }
   event->ignore();

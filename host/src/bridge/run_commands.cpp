@@ -3,6 +3,7 @@
 
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/host_services.hpp"
+#include "host/src/bridge/window_runs.hpp"
 
 #include "core/images/image_edits.hpp"
 #include "core/images/queue_file.hpp"
@@ -33,25 +34,35 @@ storage::HandleStore& sharedHandles() {
 }
 
 // One session per window label, made when the window first starts or resumes a run; it lives
-// as long as the process, so a reloaded page finds its run again.
+// until the window closes, so a reloaded page finds its run again. Commands hold their session
+// while they use it, so a window closing meanwhile cannot pull it from under them.
 class RunSessions {
 public:
-  processing::RunSession& forWindow(const CommandContext& context) {
+  std::shared_ptr<processing::RunSession> forWindow(const CommandContext& context) {
     std::lock_guard lock(mutex_);
     auto& session = sessions_[context.windowLabel];
     if (!session) {
       HostServices* services = context.services;
       const std::string label = context.windowLabel;
-      session = std::make_unique<processing::RunSession>([services, label](const processing::RunUpdate& update) {
+      session = std::make_shared<processing::RunSession>([services, label](const processing::RunUpdate& update) {
         if (services) services->emitEvent(label, kRunEvent, Json(update.toJson()));
       });
     }
-    return *session;
+    return session;
+  }
+
+  std::shared_ptr<processing::RunSession> release(const std::string& windowLabel) {
+    std::lock_guard lock(mutex_);
+    const auto found = sessions_.find(windowLabel);
+    if (found == sessions_.end()) return nullptr;
+    auto session = std::move(found->second);
+    sessions_.erase(found);
+    return session;
   }
 
 private:
   std::mutex mutex_;
-  std::map<std::string, std::unique_ptr<processing::RunSession>> sessions_;
+  std::map<std::string, std::shared_ptr<processing::RunSession>> sessions_;
 };
 
 RunSessions& sessions() {
@@ -117,7 +128,7 @@ Json startRun(const Json& args, CommandContext& context) {
     request.pendingSourceFolder = args["sourceFolder"].get<std::string>();
   }
   request.services.handles = &sharedHandles();
-  return Json{{"started", sessions().forWindow(context).startRun(std::move(request))}};
+  return Json{{"started", sessions().forWindow(context)->startRun(std::move(request))}};
 }
 
 // run_resume_batch {batchId, sourceFolder?} -> true when the resume ran, false when it could
@@ -136,7 +147,7 @@ Json resumeBatch(const Json& args, CommandContext& context) {
   request.threadCount = processing::clampThreadCount(settings.value("threadCount", 2));
   request.linePositions = settings.value("linePositions", false);
   request.services.handles = &sharedHandles();
-  return Json(sessions().forWindow(context).resumeBatch(std::move(request)).get());
+  return Json(sessions().forWindow(context)->resumeBatch(std::move(request)).get());
 }
 
 }  // namespace
@@ -146,35 +157,43 @@ void addRunCommands(CommandTable& table) {
   table.add("run_resume_batch", resumeBatch);
   // run_pause {}, run_resume {}, run_cancel {}: this window's run; nothing when none is alive.
   table.add("run_pause", [](const Json&, CommandContext& context) {
-    sessions().forWindow(context).pause();
+    sessions().forWindow(context)->pause();
     return Json();
   });
   table.add("run_resume", [](const Json&, CommandContext& context) {
-    sessions().forWindow(context).resume();
+    sessions().forWindow(context)->resume();
     return Json();
   });
   // run_cancel {batchId?, batchName?}: the live run; with no live run, the paused task the
   // window shows for that batch is finalized on disk as it stands.
   table.add("run_cancel", [](const Json& args, CommandContext& context) {
-    processing::RunSession& session = sessions().forWindow(context);
-    if (session.runAlive() || !args.contains("batchId")) {
-      session.cancel();
+    const auto session = sessions().forWindow(context);
+    if (session->runAlive() || !args.contains("batchId")) {
+      session->cancel();
       return Json();
     }
     const auto folder = storage::restoreWorkingFolder(sharedHandles());
     if (!folder) throw util::Error(util::ErrorKind::Invalid, "No working folder is set", "Operation");
     const std::string batchId = args.at("batchId").get<std::string>();
-    session.cancelRestoredTask(*folder, batchId, optionalArg<std::string>(args, "batchName", batchId));
+    session->cancelRestoredTask(*folder, batchId, optionalArg<std::string>(args, "batchName", batchId));
     return Json();
   });
   // run_state {} -> the run fields of this window's store, for a page that reloads mid-run.
   table.add("run_state", [](const Json&, CommandContext& context) {
-    return Json(sessions().forWindow(context).fields());
+    return Json(sessions().forWindow(context)->fields());
   });
   // run_lock_held {batchId} -> whether a window or quillmark-cli is running that batch now.
   table.add("run_lock_held", [](const Json& args, CommandContext&) {
     return Json(processing::RunLock::isHeld(args.at("batchId").get<std::string>()));
   });
+}
+
+void endWindowRun(const std::string& windowLabel) {
+  std::shared_ptr<processing::RunSession> session = sessions().release(windowLabel);
+  if (!session) return;
+  session->cancel();
+  // The last holder joins the run's thread; pages already finished stay saved.
+  session.reset();
 }
 
 }  // namespace quillmark::host
