@@ -1,5 +1,7 @@
 // The New screen's run bar: provider, models, live or batch mode, agents, the test run and
 // Start. Every choice is stored in the settings at once; the bar keeps no state of its own.
+// Buttons that cannot act now are aria-disabled rather than disabled, so their tooltips still
+// show; their handlers check again.
 
 import { ModelPicker } from "../models/ModelPicker";
 import { appStore, useAppState } from "../state/store";
@@ -33,7 +35,6 @@ function ModeSwitch({ provider, batchMode }: { provider: ProviderId; batchMode: 
       <button type="button" title={NOW_TOOLTIP} aria-pressed={!batchMode} onClick={() => store({ runMode: "live" })}>
         Now
       </button>
-      {/* aria-disabled rather than disabled, so the tooltip still says why. */}
       <button
         type="button"
         title={BATCH_JOBS_AVAILABLE ? batchTooltip(provider) : BATCH_UNAVAILABLE_TOOLTIP}
@@ -112,7 +113,7 @@ export function RunBar({ batchMode, test, start }: RunBarProps) {
             type="button"
             className="secondary-button test-run-button"
             title={TEST_RUN_TOOLTIP}
-            disabled={!test.enabled}
+            aria-disabled={!test.enabled}
             onClick={test.start}
           >
             Test {TEST_RUN_PAGES} pages

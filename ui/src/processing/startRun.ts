@@ -34,17 +34,32 @@ function beginProcessing(total: number, message: string): void {
   state.addLog({ level: "info", message });
 }
 
+const ALREADY_RUNNING = "A transcription is already running in this window. Wait for it to finish or cancel it first.";
+
+// The window's run is its own: a second start would only be refused by the core, so the user
+// is shown the run that is going on instead.
+function alreadyRunning(): boolean {
+  const state = appStore().getState();
+  if (!state.isProcessing) return false;
+  state.addLog({ level: "warning", message: ALREADY_RUNNING });
+  state.setView("processing");
+  return true;
+}
+
+// As the run's own early failures do: the reason stays in the Activity Log of the processing
+// view, and nothing is processing any more.
 function abandon(message: string): void {
   const state = appStore().getState();
   state.addLog({ level: "error", message });
-  state.applyRunUpdate({ isProcessing: false, processingStats: null });
-  state.setView("queue");
+  state.applyRunUpdate({ isProcessing: false });
 }
 
 async function send(args: RunStartArgs): Promise<void> {
   try {
     const { started } = await invoke("run_start", args);
-    if (!started) abandon("A run is already in progress in this window. Wait for it to finish or cancel it first.");
+    // Refused because a run of this window is alive after all (a page reloaded mid-run): its
+    // own events bring the fields back, so only the reason is added.
+    if (!started) appStore().getState().addLog({ level: "warning", message: ALREADY_RUNNING });
   } catch (error) {
     abandon(`Failed to start: ${errorText(error)}`);
   }
@@ -54,7 +69,7 @@ async function send(args: RunStartArgs): Promise<void> {
 export async function startLiveRun(): Promise<void> {
   const state = appStore().getState();
   const files = state.files;
-  if (files.length === 0) return;
+  if (files.length === 0 || alreadyRunning()) return;
   beginProcessing(files.length, `Starting transcription of ${files.length} file(s)`);
   await send(runStartArgs(state, files));
 }
@@ -63,7 +78,7 @@ export async function startLiveRun(): Promise<void> {
 export async function startTestRun(queuePages: number): Promise<void> {
   const state = appStore().getState();
   const files = testRunQueue(state.files);
-  if (files.length === 0) return;
+  if (files.length === 0 || alreadyRunning()) return;
   const count = testRunPageCount(queuePages);
   beginProcessing(count, `Test run: transcribing the first ${count} pages now`);
   await send(runStartArgs(state, files, TEST_RUN_PAGES));
