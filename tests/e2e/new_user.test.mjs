@@ -179,6 +179,9 @@ before(async () => {
 });
 
 after(async () => {
+  // The keyring outlives this app: every end-to-end test of a run shares it, and the others
+  // expect to start without a key.
+  if (page) await hostCommand(page, "credential_delete", { account: "apiKey.openrouter" }).catch(() => {});
   await app?.close();
   await provider?.close();
 });
