@@ -71,6 +71,8 @@ before(async () => {
 });
 
 after(async () => {
+  // The keyring is shared by every test of the run: a key left by a failed step must not stay.
+  if (page) await hostCommand(page, "credential_delete", { account: "apiKey.openai" }).catch(() => {});
   await app?.close();
   await servers?.close();
 });
