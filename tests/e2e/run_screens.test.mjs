@@ -194,18 +194,15 @@ const summary = () => page.$$eval(".results-summary span", (spans) => spans.map(
 const logs = () => storeValue((state) => state.logs.map((entry) => `${entry.level}: ${entry.message}`));
 const taskBarText = () => page.$eval(".task-bar-text", (node) => node.innerText.replace(/\s+/g, " ").trim()).catch(() => null);
 
-/** Queues the letters folder through the New screen's folder picker and starts a run. */
-async function queueLettersAndStart(options = {}) {
+/** Queues the letters folder through the New screen's folder picker and starts a run with Start. */
+async function queueLettersAndStart({ workers = 1 } = {}) {
   await page.waitForSelector(".drop-zone", { timeout: 60_000 });
+  await page.evaluate((count) => window.__qmStore.getState().updateSettings({ threadCount: count }), workers);
   await writeFile(folderAnswers, `${letters}\n`);
   await clickButton("Select Folder");
   await page.waitForFunction(() => document.querySelectorAll(".queue-row").length === 4, { timeout: 30_000 });
-  // The New screen's Start button is not built yet; it sends the window's queue the same way.
-  const { files, sourceFolder } = await storeValue((s) => ({
-    files: s.files.map((file) => ({ id: file.id, path: file.path, edits: file.edits })),
-    sourceFolder: s.pendingSourceDirectory,
-  }));
-  assert.deepEqual(await hostCommand(page, "run_start", { files, sourceFolder, ...options }), { started: true });
+  await page.waitForSelector('.start-button[data-ready="yes"]', { timeout: 30_000 });
+  await page.click(".start-button");
   await page.waitForSelector(".processing-view", { timeout: 30_000 });
 }
 
