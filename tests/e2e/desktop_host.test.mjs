@@ -8,11 +8,10 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { promisify } from "node:util";
 
-import { appBinary, hostCommand, makeHome, startApp } from "./harness.mjs";
+import { appBinary, hostCommand, makeHome, sleep, startApp, until } from "./harness.mjs";
 
 const run = promisify(execFile);
 const HOOKS = { QUILLMARK_TEST_HOOKS: "1" };
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 let home;
 let app;
@@ -42,15 +41,6 @@ async function pageOf(target, label) {
     await sleep(200);
   }
   throw new Error(`no loaded page for ${label}\n${target.output()}`);
-}
-
-async function until(check, what) {
-  const deadline = Date.now() + 30_000;
-  while (Date.now() < deadline) {
-    if (await check()) return;
-    await sleep(150);
-  }
-  throw new Error(`timed out waiting for ${what}`);
 }
 
 function menuItem(window, id) {
@@ -96,7 +86,7 @@ test("Ctrl+N opens win-2, and zoom reaches every window and survives a restart",
   await second.keyboard.press("Equal");
   await second.keyboard.press("Equal");
   await second.keyboard.up("Control");
-  await until(async () => (await windows(page)).every((w) => Math.abs(w.zoom - 1.2) < 1e-9), "zoom 1.2 in both windows");
+  await until(app, async () => (await windows(page)).every((w) => Math.abs(w.zoom - 1.2) < 1e-9), "zoom 1.2 in both windows");
   // Stored as computed, without rounding.
   assert.equal((await hostSettings()).pageZoom, 1 + 0.1 + 0.1);
 });
@@ -106,7 +96,7 @@ test("a theme change in one window reaches the other at once", async () => {
   const second = await pageOf(app, "win-2");
   await first.evaluate(() => window.__qmStore.getState().setTheme("dark"));
   await second.waitForFunction(() => window.__qmStore.getState().settings.theme === "dark", { timeout: 30_000 });
-  await until(async () => (await hostSettings()).theme === "dark", "the remembered theme");
+  await until(app, async () => (await hostSettings()).theme === "dark", "the remembered theme");
 });
 
 test("an API key set through the store lands in the credential store and in no file", async () => {
@@ -114,7 +104,7 @@ test("an API key set through the store lands in the credential store and in no f
   const page = await pageOf(app, "win-1");
   await page.evaluate((key) => window.__qmStore.getState().updateProviderConfig("openai", { apiKey: key }), key);
   let found = "";
-  await until(async () => {
+  await until(app, async () => {
     found = await run("secret-tool", ["lookup", "service", "Quillmark", "account", "apiKey.openai"])
       .then((r) => r.stdout)
       .catch(() => "");
@@ -131,7 +121,7 @@ test("an API key set through the store lands in the credential store and in no f
     assert.equal(content.includes(key), false, `${file} holds the key`);
   }
   await page.evaluate(() => window.__qmStore.getState().updateProviderConfig("openai", { apiKey: "" }));
-  await until(async () => (await run("secret-tool", ["lookup", "service", "Quillmark", "account", "apiKey.openai"]).then(() => false, () => true)), "the key removed");
+  await until(app, async () => (await run("secret-tool", ["lookup", "service", "Quillmark", "account", "apiKey.openai"]).then(() => false, () => true)), "the key removed");
 });
 
 test("a second process focuses the running one and exits 0; a restart keeps zoom and theme", async () => {
@@ -169,14 +159,14 @@ test("Close Window asks the page first: a held close keeps the window, an unheld
   const guarded = await pageOf(app, "win-2");
   // What the run screens do while a transcription is processing.
   await guarded.evaluate(() => window.addEventListener("beforeunload", (event) => event.preventDefault()));
-  await until(async () => (await windows(first)).find((w) => w.label === "win-2")?.focused, "win-2 focused");
+  await until(app, async () => (await windows(first)).find((w) => w.label === "win-2")?.focused, "win-2 focused");
   await hostCommand(first, "menu_shortcut", { id: "close-window" });
   await sleep(1500);
   assert.deepEqual((await windows(first)).map((w) => w.label), ["win-1", "win-2"], "the held window stays open");
 
   await hostCommand(first, "menu_shortcut", { id: "new-window" });
   await pageOf(app, "win-3");
-  await until(async () => (await windows(first)).find((w) => w.label === "win-3")?.focused, "win-3 focused");
+  await until(app, async () => (await windows(first)).find((w) => w.label === "win-3")?.focused, "win-3 focused");
   await hostCommand(first, "menu_shortcut", { id: "close-window" });
-  await until(async () => !(await windows(first)).some((w) => w.label === "win-3"), "win-3 closed");
+  await until(app, async () => !(await windows(first)).some((w) => w.label === "win-3"), "win-3 closed");
 });

@@ -6,7 +6,7 @@ import { access, mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { makeHome, screenshot, startApp, textOf } from "./harness.mjs";
+import { clickButton, makeHome, screenshot, startApp, textOf } from "./harness.mjs";
 
 let home;
 let app;
@@ -25,11 +25,6 @@ before(async () => {
 after(async () => {
   await app?.close();
 });
-
-async function clickButton(page, text) {
-  const button = await page.waitForSelector(`xpath/.//button[normalize-space(.)="${text}"]`, { timeout: 30_000 });
-  await button.click();
-}
 
 const exists = (file) => access(file).then(() => true, () => false);
 const currentHeaderButton = (page) =>

@@ -1,12 +1,15 @@
 // Starts the real Quillmark desktop app offscreen, with its own HOME and app-data folders and
 // a free remote-debugging port, and attaches puppeteer-core to its web views. Every process
 // started here is ended by close(), and also when the test process exits for any reason.
+// Also the helpers the tests share: quillmark-cli and the host settings of a home, waiting,
+// buttons, the window store, the host's native questions and screenshots in both themes.
 
-import { spawn } from "node:child_process";
-import { mkdtemp, mkdir, rm } from "node:fs/promises";
+import { execFile, spawn } from "node:child_process";
+import { mkdtemp, mkdir, readFile, rm, writeFile } from "node:fs/promises";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
+import { promisify } from "node:util";
 import puppeteer from "puppeteer-core";
 
 const START_TIMEOUT_MS = 90_000;
@@ -34,6 +37,32 @@ export function appBinary() {
   return bin;
 }
 
+export function cliBinary() {
+  const bin = process.env.QUILLMARK_CLI;
+  if (!bin) throw new Error("QUILLMARK_CLI must name quillmark-cli (ctest sets it)");
+  return bin;
+}
+
+/** Runs quillmark-cli in a home from makeHome; resolves to { stdout, stderr }, rejects on failure. */
+export async function runCli(home, args) {
+  return promisify(execFile)(cliBinary(), args, { env: { ...process.env, ...home.env } });
+}
+
+/** Where the app keeps its host settings for this home, as quillmark-cli reports it. */
+export async function hostSettingsFile(home) {
+  const { stdout } = await runCli(home, ["paths", "--json"]);
+  const file = Object.entries(JSON.parse(stdout)).find(([key]) => /settings/i.test(key))?.[1];
+  if (!file) throw new Error(`no settings file in ${stdout}`);
+  return file;
+}
+
+/** Gives a home host settings (for example { saveFolder }) before its app starts. */
+export async function writeHostSettings(home, settings) {
+  const file = await hostSettingsFile(home);
+  await mkdir(path.dirname(file), { recursive: true });
+  await writeFile(file, JSON.stringify(settings));
+}
+
 export async function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
@@ -46,7 +75,7 @@ export async function freePort() {
   });
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** A fresh home for one app: HOME and the XDG folders inside a temporary folder. */
 export async function makeHome() {
@@ -167,6 +196,69 @@ export async function screenshot(page, name) {
   if (!shots) return;
   await mkdir(shots, { recursive: true });
   await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+
+/**
+ * Polls `check` until it is true. On timeout the error names `what` and ends with the tail of
+ * the app's output, which usually says why.
+ */
+export async function until(app, check, what, timeout = 30_000) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    if (await check()) return;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}\n${app.output().slice(-3000)}`);
+}
+
+/**
+ * Clicks the button whose whole text is `text`, waiting for it to appear. With `within`, only a
+ * button inside an element of that class counts.
+ */
+export async function clickButton(page, text, { within } = {}) {
+  const scope = within ? `xpath/.//*[contains(@class,"${within}")]` : "xpath/.";
+  const button = await page.waitForSelector(`${scope}//button[normalize-space(.)="${text}"]`, { timeout: 30_000 });
+  await button.click();
+}
+
+// Colours ease between themes; the pictures are taken once they have settled.
+const THEME_SETTLE_MS = 400;
+
+/** Keeps pictures {name}-light and {name}-dark of the page, then leaves it in the light theme. */
+export async function inBothThemes(page, name) {
+  for (const scheme of ["light", "dark"]) {
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+    await sleep(THEME_SETTLE_MS);
+    await screenshot(page, `${name}-${scheme}`);
+  }
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+}
+
+/**
+ * What `read` returns for the state of the page's window store. `read` runs in the page, so it
+ * can use nothing from the test around it.
+ */
+export function storeValue(page, read) {
+  return page.evaluate(`(${read})(window.__qmStore.getState())`);
+}
+
+/** The window's log, one "level: message" line per entry. */
+export function logLines(page) {
+  return storeValue(page, (state) => state.logs.map((entry) => `${entry.level}: ${entry.message}`));
+}
+
+/**
+ * Queues answers to the host's native questions (true accepts), for the app started with
+ * QUILLMARK_TEST_CONFIRM=`answersFile`, and forgets the questions asked so far.
+ */
+export async function answerQuestions(answersFile, answers) {
+  await writeFile(`${answersFile}.asked`, "");
+  await writeFile(answersFile, answers.map((yes) => (yes ? "yes" : "no")).join("\n"));
+}
+
+/** The questions the host asked since answerQuestions. */
+export async function askedQuestions(answersFile) {
+  return (await readFile(`${answersFile}.asked`, "utf8")).split("\n").filter(Boolean);
 }
 
 /** Calls a host command from a page over its bridge, as the interface does. */

@@ -3,13 +3,11 @@
 // rotating and Smart Adjust on one page with the preview following.
 
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
-import { promisify } from "node:util";
 import { after, before, test } from "node:test";
 
-import { makeHome, screenshot, startApp, textOf } from "./harness.mjs";
+import { blankPdf, clickButton, inBothThemes, logLines, makeHome, runCli, screenshot, startApp, textOf } from "./harness.mjs";
 import { grayPng } from "./png.mjs";
 
 let home;
@@ -31,23 +29,6 @@ function scan() {
   });
 }
 
-function blankPdf(pages) {
-  const objects = ["<< /Type /Catalog /Pages 2 0 R >>"];
-  const kids = Array.from({ length: pages }, (_, i) => `${4 + i} 0 R`).join(" ");
-  objects.push(`<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`, "<< /Length 0 >>\nstream\n\nendstream");
-  for (let i = 0; i < pages; i++) objects.push("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 280] /Contents 3 0 R >>");
-  let pdf = "%PDF-1.4\n";
-  const offsets = objects.map((object, i) => {
-    const at = pdf.length;
-    pdf += `${i + 1} 0 obj\n${object}\nendobj\n`;
-    return at;
-  });
-  const xref = pdf.length;
-  pdf += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const offset of offsets) pdf += `${String(offset).padStart(10, "0")} 00000 n \n`;
-  return `${pdf}trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-}
-
 // --- the app --------------------------------------------------------------------------------
 
 before(async () => {
@@ -65,9 +46,7 @@ before(async () => {
   await writeFile(path.join(loose, "SCAN.PNG"), scan());
   await writeFile(path.join(loose, "README"), "not a document");
 
-  const cli = process.env.QUILLMARK_CLI;
-  if (!cli) throw new Error("QUILLMARK_CLI must name quillmark-cli (ctest sets it)");
-  await promisify(execFile)(cli, ["folder", "set", working], { env: { ...process.env, ...home.env } });
+  await runCli(home, ["folder", "set", working]);
   folderAnswers = path.join(home.root, "folder-answers");
   fileAnswers = path.join(home.root, "file-answers");
   await writeFile(folderAnswers, "");
@@ -82,23 +61,6 @@ after(async () => {
   await app?.close();
 });
 
-// Colours ease between themes; the pictures are taken once they have settled.
-const THEME_SETTLE_MS = 400;
-
-async function inBothThemes(page, name) {
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
-  await screenshot(page, `${name}-light`);
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
-  await new Promise((resolve) => setTimeout(resolve, THEME_SETTLE_MS));
-  await screenshot(page, `${name}-dark`);
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
-}
-
-async function clickButton(page, text) {
-  const button = await page.waitForSelector(`xpath/.//button[normalize-space(.)="${text}"]`, { timeout: 30_000 });
-  await button.click();
-}
-
 const rows = (page) =>
   page.$$eval(".queue-row", (items) =>
     items.map((row) => ({
@@ -108,8 +70,6 @@ const rows = (page) =>
       error: row.querySelector(".queue-error")?.textContent ?? null,
     })),
   );
-
-const logs = (page) => page.evaluate(() => window.__qmStore.getState().logs.map((log) => `${log.level}: ${log.message}`));
 
 async function waitForRows(page, count) {
   await page.waitForFunction((n) => document.querySelectorAll(".queue-row").length === n, { timeout: 30_000 }, count);
@@ -139,7 +99,7 @@ test("a picked folder queues its documents in natural order, with thumbnails, pa
   assert.match(byName["broken.pdf"].meta, /pages unknown/);
   // 3 + 1 for the PDF that could not be counted + 1 for each image.
   assert.equal(await textOf(page, ".queue-summary"), "6 documents · 8 pages");
-  assert.deepEqual((await logs(page)).slice(-3), [
+  assert.deepEqual((await logLines(page)).slice(-3), [
     "info: Scanning folder: Parish register...",
     "success: Found 6 files in Parish register",
     "success: Added 6 file(s) from folder",
@@ -225,7 +185,7 @@ test("picked files skip what the queue does not take; a drop of a folder with lo
   await writeFile(fileAnswers, `${path.join(loose, "SCAN.PNG")}\t${path.join(loose, "README")}\n`);
   await clickButton(page, "Select Files");
   await waitForRows(page, 1);
-  assert.deepEqual((await logs(page)).slice(-2), ["warning: Skipped unsupported file: README", "info: Added 1 file(s) to queue"]);
+  assert.deepEqual((await logLines(page)).slice(-2), ["warning: Skipped unsupported file: README", "info: Added 1 file(s) to queue"]);
 
   await page.evaluate(async (paths) => {
     const channel = await window.__qmHostBridge;

@@ -5,18 +5,27 @@
 // the five-page test run, the estimate it calibrates, the whole batch, and its export on disk.
 
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import http from "node:http";
 import { mkdir, readFile, readdir, writeFile } from "node:fs/promises";
 import path from "node:path";
-import { promisify } from "node:util";
 import { after, before, test } from "node:test";
 
-import { blankPdf, hostCommand, makeHome, screenshot, startApp, textOf } from "./harness.mjs";
-import { grayPng } from "./png.mjs";
-
-const run = promisify(execFile);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+import {
+  blankPdf,
+  clickButton,
+  hostCommand,
+  inBothThemes,
+  logLines,
+  makeHome,
+  screenshot,
+  sleep,
+  startApp,
+  storeValue,
+  textOf,
+  until,
+  writeHostSettings,
+} from "./harness.mjs";
+import { letterScan } from "./png.mjs";
 
 const COST_PER_REQUEST = 0.002;
 const MODELS = ["openai/gpt-4.1-mini", "qwen/qwen2.5-vl-72b-instruct"];
@@ -85,50 +94,6 @@ function startProvider() {
 
 // --- fixtures and helpers -------------------------------------------------------------------
 
-function letterScan(seed) {
-  return grayPng(240, 320, (x, y) => (y > 40 && (y - 40) % 26 < 4 && x > 24 && x < 200 + ((y * seed) % 16) ? 60 : 225));
-}
-
-async function hostSettingsFile(env) {
-  const { stdout } = await run(cli(), ["paths", "--json"], { env: { ...process.env, ...env } });
-  const file = Object.entries(JSON.parse(stdout)).find(([key]) => /settings/i.test(key))?.[1];
-  if (!file) throw new Error(`no settings file in ${stdout}`);
-  return file;
-}
-
-function cli() {
-  const bin = process.env.QUILLMARK_CLI;
-  if (!bin) throw new Error("QUILLMARK_CLI must name quillmark-cli (ctest sets it)");
-  return bin;
-}
-
-async function clickButton(text, within = "") {
-  const button = await page.waitForSelector(`${within ? `xpath/.//*[contains(@class,"${within}")]` : "xpath/."}//button[normalize-space(.)="${text}"]`, {
-    timeout: 30_000,
-  });
-  await button.click();
-}
-
-async function until(check, what, timeout = 30_000) {
-  const deadline = Date.now() + timeout;
-  while (Date.now() < deadline) {
-    if (await check()) return;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}\n${app.output().slice(-3000)}`);
-}
-
-async function inBothThemes(name) {
-  for (const scheme of ["light", "dark"]) {
-    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
-    await sleep(400);
-    await screenshot(page, `${name}-${scheme}`);
-  }
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
-}
-
-const storeValue = (read) => page.evaluate(`(${read})(window.__qmStore.getState())`);
-const logs = () => storeValue((state) => state.logs.map((entry) => `${entry.level}: ${entry.message}`));
 const startBadge = () => page.$eval(".start-button .start-badge", (node) => node.textContent).catch(() => null);
 const startTitle = () => page.$eval(".start-button", (node) => node.title);
 const shownView = () => page.$eval("[data-view-shown]", (node) => node.dataset.viewShown).catch(() => null);
@@ -157,9 +122,7 @@ before(async () => {
   for (const folder of [workingFolder, letters, path.dirname(ledger), saveFolder]) await mkdir(folder, { recursive: true });
   for (let n = 1; n <= 3; n++) await writeFile(path.join(letters, `letter${n}.png`), letterScan(n));
   await writeFile(ledger, blankPdf(4));
-  const settings = await hostSettingsFile(home.env);
-  await mkdir(path.dirname(settings), { recursive: true });
-  await writeFile(settings, JSON.stringify({ saveFolder }));
+  await writeHostSettings(home, { saveFolder });
   folderAnswers = path.join(home.root, "folder-answers");
   fileAnswers = path.join(home.root, "file-answers");
   questionAnswers = path.join(home.root, "question-answers");
@@ -191,7 +154,7 @@ after(async () => {
 test("a working folder chosen on the first-run screen, and again from the banner once it is lost", async () => {
   assert.equal(await textOf(page, "h1"), "Choose a Working Folder");
   await writeFile(folderAnswers, `${workingFolder}\n`);
-  await clickButton("Choose a Working Folder");
+  await clickButton(page, "Choose a Working Folder");
   await page.waitForSelector(".run-bar", { timeout: 30_000 });
   assert.equal(await page.$(".folder-banner"), null, "a chosen folder shows no banner");
   assert.equal(await textOf(page, ".queue-empty"), "No files in queueDrop files above or click to browse");
@@ -202,64 +165,65 @@ test("a working folder chosen on the first-run screen, and again from the banner
   await page.click('.header-button[data-header="settings"]');
   await (await page.waitForSelector('[role="tab"][data-tab="storage"]', { timeout: 30_000 })).click();
   await writeFile(questionAnswers, "yes\n");
-  await clickButton("Disconnect");
-  await until(async () => (await logs()).includes("info: Working directory disconnected"), "the disconnect");
+  await clickButton(page, "Disconnect");
+  await until(app, async () => (await logLines(page)).includes("info: Working directory disconnected"), "the disconnect");
   await page.click(".settings-back");
   await page.waitForSelector(".folder-banner");
   assert.match(await textOf(page, ".folder-banner"), /^Working Directory Not SetSelect a folder to save your transcriptions/);
   assert.equal(await textOf(page, ".api-key-card h2"), "Set up your API key to start transcribing");
-  await inBothThemes("new-screen-empty");
+  await inBothThemes(page, "new-screen-empty");
   await page.$eval(".queue-panel", (panel) => panel.scrollIntoView({ block: "end" }));
   await sleep(400); // colours ease back from the dark theme
   await screenshot(page, "new-screen-empty-queue-light");
 
   await writeFile(folderAnswers, `${workingFolder}\n`);
-  await clickButton("Select Folder", "folder-banner");
+  await clickButton(page, "Select Folder", { within: "folder-banner" });
   await page.waitForSelector(".folder-banner", { hidden: true, timeout: 30_000 });
-  assert.ok((await logs()).includes("success: Working directory set to Quillmark"));
+  assert.ok((await logLines(page)).includes("success: Working directory set to Quillmark"));
 });
 
 test("an API key, a folder of letters and a PDF, and two models give a page count and an estimate", async () => {
-  await clickButton("Open Settings", "api-key-card");
+  await clickButton(page, "Open Settings", { within: "api-key-card" });
   const keyField = await page.waitForSelector('input[aria-label="OpenRouter API key"]', { timeout: 30_000 });
   await keyField.type("sk-or-test-key");
   await page.click(".settings-back");
   await page.waitForSelector(".run-bar", { timeout: 30_000 });
   assert.equal(await page.$(".api-key-card"), null, "a provider with a key needs no card");
   await until(
+    app,
     async () => (await hostCommand(page, "credential_get_many", { accounts: ["apiKey.openrouter"] }))["apiKey.openrouter"] === "sk-or-test-key",
     "the key in the credential store",
   );
 
   await writeFile(folderAnswers, `${letters}\n`);
-  await clickButton("Select Folder", "drop-zone");
+  await clickButton(page, "Select Folder", { within: "drop-zone" });
   await page.waitForFunction(() => document.querySelectorAll(".queue-row").length === 3, { timeout: 30_000 });
   await writeFile(fileAnswers, `${ledger}\n`);
-  await clickButton("Select Files");
+  await clickButton(page, "Select Files");
   await page.waitForFunction(() => document.querySelectorAll(".queue-row").length === 4, { timeout: 30_000 });
-  await until(async () => (await startBadge())?.startsWith("7 pages"), "the PDF's pages counted");
+  await until(app, async () => (await startBadge())?.startsWith("7 pages"), "the PDF's pages counted");
   assert.equal(await textOf(page, ".queue-badge"), "4 files");
   assert.match(await textOf(page, '.queue-row[data-file="ledger.pdf"] .queue-meta'), /^\d+(\.\d)? (B|KB) • 4 pages$/);
   assert.equal(await textOf(page, ".prepare-hint"), "Automatically crop and optimize");
 
   await pickModel(MODELS[0], "gpt-4.1-mini");
   await pickModel(MODELS[1], "qwen2.5-vl-72b");
-  assert.deepEqual(await storeValue((state) => state.settings.selectedModels), MODELS);
+  assert.deepEqual(await storeValue(page, (state) => state.settings.selectedModels), MODELS);
   // The catalogue's cost per page of each model (0.00168 + 0.0009) for 7 pages.
-  await until(async () => (await startBadge()) === "7 pages × 2 models · ~$0.02", "the catalogue estimate");
+  await until(app, async () => (await startBadge()) === "7 pages × 2 models · ~$0.02", "the catalogue estimate");
   assert.match(await startTitle(), /^Start transcribing your documents\. Approximate: each model's benchmark cost per page × 7 pages\./);
   await page.evaluate(() => document.activeElement?.blur());
   await page.$eval(".run-bar", (bar) => bar.scrollIntoView({ block: "start" }));
-  await inBothThemes("new-screen-queue");
+  await inBothThemes(page, "new-screen-queue");
 });
 
 test("Test 5 pages runs the first five pages and calibrates the estimate with their real cost", async () => {
   provider.hold();
-  await clickButton("Test 5 pages");
+  await clickButton(page, "Test 5 pages");
   await page.waitForSelector(".processing-view", { timeout: 30_000 });
   provider.open();
   await page.waitForSelector(".results-screen", { timeout: 120_000 });
-  const lines = await logs();
+  const lines = await logLines(page);
   assert.equal(lines[0], "info: Test run: transcribing the first 5 pages now");
   assert.ok(lines.some((line) => /^info: Test run cost \$0\.0040 per page\./.test(line)), lines.join("\n"));
   // Five pages, each read by both models.
@@ -270,7 +234,7 @@ test("Test 5 pages runs the first five pages and calibrates the estimate with th
   await page.waitForSelector(".run-bar", { timeout: 30_000 });
   assert.equal(await page.$$eval(".queue-row", (rows) => rows.length), 4, "the queue is still there");
   // 0.004 a page for 7 pages.
-  await until(async () => (await startBadge()) === "7 pages × 2 models · ~$0.03", "the calibrated estimate");
+  await until(app, async () => (await startBadge()) === "7 pages × 2 models · ~$0.03", "the calibrated estimate");
   assert.equal(await startTitle(), "Start transcribing your documents. Based on your test run's real cost per page.");
 });
 
@@ -279,13 +243,13 @@ test("Start sends the whole batch, and its export lands in the save folder", asy
   provider.hold();
   await page.click(".start-button");
   await page.waitForSelector(".processing-view", { timeout: 30_000 });
-  assert.equal((await logs())[0], "info: Starting transcription of 4 file(s)");
+  assert.equal((await logLines(page))[0], "info: Starting transcription of 4 file(s)");
   provider.open();
   await page.waitForSelector(".results-screen", { timeout: 120_000 });
   assert.equal(await textOf(page, ".results-head h1"), "Transcription Complete");
   assert.equal(provider.models.length, 14, "seven pages, each read by both models");
 
-  const batchId = await storeValue((state) => state.currentBatch.id);
+  const batchId = await storeValue(page, (state) => state.currentBatch.id);
   const pages = await readdir(path.join(workingFolder, "batches", batchId, "transcriptions"));
   assert.equal(pages.length, 7, "every page's record is on disk");
 
@@ -315,8 +279,8 @@ test("a batch-capable provider shows the mode switch with batch jobs closed; wit
     title: "Batch jobs are not available in this version of Quillmark yet. Use Now to transcribe page by page.",
   });
   await page.click(".mode-switch button:last-child");
-  assert.equal(await storeValue((state) => state.settings.runMode ?? "live"), "live", "the closed choice stores nothing");
-  assert.deepEqual(await storeValue((state) => state.settings.selectedModels), [], "another provider starts without models");
+  assert.equal(await storeValue(page, (state) => state.settings.runMode ?? "live"), "live", "the closed choice stores nothing");
+  assert.deepEqual(await storeValue(page, (state) => state.settings.selectedModels), [], "another provider starts without models");
   assert.equal(await startTitle(), "Set up your API key in Settings first");
   assert.deepEqual(await page.$$eval(".readiness-warnings li", (items) => items.map((item) => item.textContent)), [
     "Please configure your API key in Settings to start processing",

@@ -44,3 +44,11 @@ export function grayPng(width, height, gray) {
     chunk("IEND", Buffer.alloc(0)),
   ]);
 }
+
+/** A grey page with a few dark lines of "writing"; `seed` varies where the lines end. */
+export function letterScan(seed) {
+  return grayPng(240, 320, (x, y) => {
+    const ink = y > 40 && (y - 40) % 26 < 4 && x > 24 && x < 200 + ((y * seed) % 16);
+    return ink ? 60 : 225;
+  });
+}

@@ -5,18 +5,28 @@
 // held while a run processes.
 
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import http from "node:http";
-import { mkdir, readFile, readdir, writeFile } from "node:fs/promises";
+import { mkdir, readdir, writeFile } from "node:fs/promises";
 import path from "node:path";
-import { promisify } from "node:util";
 import { after, before, test } from "node:test";
 
-import { hostCommand, makeHome, screenshot, startApp, textOf } from "./harness.mjs";
-import { grayPng } from "./png.mjs";
-
-const run = promisify(execFile);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+import {
+  answerQuestions,
+  askedQuestions,
+  clickButton,
+  hostCommand,
+  inBothThemes,
+  logLines,
+  makeHome,
+  runCli,
+  sleep,
+  startApp,
+  storeValue,
+  textOf,
+  until,
+  writeHostSettings,
+} from "./harness.mjs";
+import { letterScan } from "./png.mjs";
 
 let home;
 let app;
@@ -99,29 +109,6 @@ function startProvider() {
   });
 }
 
-// --- fixtures -------------------------------------------------------------------------------
-
-/** A grey page with a few dark lines of "writing". */
-function letterScan(seed) {
-  return grayPng(240, 320, (x, y) => {
-    const ink = y > 40 && (y - 40) % 26 < 4 && x > 24 && x < 200 + ((y * seed) % 16);
-    return ink ? 60 : 225;
-  });
-}
-
-async function hostSettingsFile(env) {
-  const { stdout } = await run(cli(), ["paths", "--json"], { env: { ...process.env, ...env } });
-  const file = Object.entries(JSON.parse(stdout)).find(([key]) => /settings/i.test(key))?.[1];
-  if (!file) throw new Error(`no settings file in ${stdout}`);
-  return file;
-}
-
-function cli() {
-  const bin = process.env.QUILLMARK_CLI;
-  if (!bin) throw new Error("QUILLMARK_CLI must name quillmark-cli (ctest sets it)");
-  return bin;
-}
-
 // --- the app --------------------------------------------------------------------------------
 
 before(async () => {
@@ -132,10 +119,8 @@ before(async () => {
   saveFolder = path.join(home.root, "Exports");
   for (const folder of [working, letters, saveFolder]) await mkdir(folder, { recursive: true });
   for (let n = 1; n <= 4; n++) await writeFile(path.join(letters, `letter${n}.png`), letterScan(n));
-  await run(cli(), ["folder", "set", working], { env: { ...process.env, ...home.env } });
-  const settings = await hostSettingsFile(home.env);
-  await mkdir(path.dirname(settings), { recursive: true });
-  await writeFile(settings, JSON.stringify({ saveFolder }));
+  await runCli(home, ["folder", "set", working]);
+  await writeHostSettings(home, { saveFolder });
   folderAnswers = path.join(home.root, "folder-answers");
   await writeFile(folderAnswers, "");
   questionAnswers = path.join(home.root, "question-answers");
@@ -153,7 +138,7 @@ before(async () => {
     state.updateProviderConfig("local", { baseUrl, primaryModel: { ...local.primaryModel, model: "scribe-1" } });
   }, provider.baseUrl);
   // The run reads the settings the page saved for every window.
-  await until(async () => {
+  await until(app, async () => {
     const stored = (await hostCommand(page, "settings_load")).state?.settings;
     return stored?.selectedProvider === "local" && stored?.providers?.local?.baseUrl === provider.baseUrl;
   }, "the settings");
@@ -166,32 +151,7 @@ after(async () => {
 
 // --- helpers --------------------------------------------------------------------------------
 
-async function inBothThemes(name) {
-  for (const scheme of ["light", "dark"]) {
-    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
-    await sleep(200);
-    await screenshot(page, `${name}-${scheme}`);
-  }
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
-}
-
-async function clickButton(text) {
-  const button = await page.waitForSelector(`xpath/.//button[normalize-space(.)="${text}"]`, { timeout: 30_000 });
-  await button.click();
-}
-
-async function until(check, what, timeout = 30_000) {
-  const deadline = Date.now() + timeout;
-  while (Date.now() < deadline) {
-    if (await check()) return;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}\n${app.output().slice(-3000)}`);
-}
-
-const storeValue = (read) => page.evaluate(`(${read})(window.__qmStore.getState())`);
 const summary = () => page.$$eval(".results-summary span", (spans) => spans.map((span) => span.textContent));
-const logs = () => storeValue((state) => state.logs.map((entry) => `${entry.level}: ${entry.message}`));
 const taskBarText = () => page.$eval(".task-bar-text", (node) => node.innerText.replace(/\s+/g, " ").trim()).catch(() => null);
 
 /** Queues the letters folder through the New screen's folder picker and starts a run with Start. */
@@ -199,22 +159,11 @@ async function queueLettersAndStart({ workers = 1 } = {}) {
   await page.waitForSelector(".drop-zone", { timeout: 60_000 });
   await page.evaluate((count) => window.__qmStore.getState().updateSettings({ threadCount: count }), workers);
   await writeFile(folderAnswers, `${letters}\n`);
-  await clickButton("Select Folder");
+  await clickButton(page, "Select Folder");
   await page.waitForFunction(() => document.querySelectorAll(".queue-row").length === 4, { timeout: 30_000 });
   await page.waitForSelector('.start-button[data-ready="yes"]', { timeout: 30_000 });
   await page.click(".start-button");
   await page.waitForSelector(".processing-view", { timeout: 30_000 });
-}
-
-/** The host's native questions, answered in turn from `answers` (true accepts). */
-async function answerQuestions(answers) {
-  await writeFile(`${questionAnswers}.asked`, "");
-  await writeFile(questionAnswers, answers.map((yes) => (yes ? "yes" : "no")).join("\n"));
-}
-
-/** The questions asked since answerQuestions. */
-async function askedQuestions() {
-  return (await readFile(`${questionAnswers}.asked`, "utf8")).split("\n").filter(Boolean);
 }
 
 // --- journeys -------------------------------------------------------------------------------
@@ -222,27 +171,27 @@ async function askedQuestions() {
 test("a run shows its progress in the view and the task bar, pauses and resumes, and ends on the summary", async () => {
   provider.hold();
   await queueLettersAndStart();
-  await until(async () => provider.waitingCount() === 1, "the first page request");
-  await until(async () => (await taskBarText())?.includes("letter1.png"), "the task bar");
+  await until(app, async () => provider.waitingCount() === 1, "the first page request");
+  await until(app, async () => (await taskBarText())?.includes("letter1.png"), "the task bar");
   assert.match(await taskBarText(), /0 \/ 4 Processing: letter1\.png$/);
   assert.equal(await textOf(page, ".progress-percent"), "0%");
 
   provider.release(1);
-  await until(async () => (await textOf(page, ".progress-percent")) === "25%", "a quarter done");
+  await until(app, async () => (await textOf(page, ".progress-percent")) === "25%", "a quarter done");
   assert.match(await taskBarText(), /1 \/ 4/);
   const counters = await page.$$eval(".counter", (nodes) =>
     nodes.map((node) => `${node.querySelector("dd").textContent} ${node.querySelector("dt").textContent}`),
   );
   assert.deepEqual(counters, ["1 File", "4 Total"]);
   await page.waitForSelector("xpath/.//h2[starts-with(normalize-space(.), 'Live Preview - letter1.png')]");
-  await inBothThemes("processing");
+  await inBothThemes(page, "processing");
 
   // Pause: the page in flight finishes, no new one starts.
-  await until(async () => provider.waitingCount() === 1, "the second page request");
+  await until(app, async () => provider.waitingCount() === 1, "the second page request");
   await page.click('.task-bar button[title="Pause"]');
-  await until(async () => (await storeValue((s) => s.activeTask?.status)) === "paused", "the pause");
+  await until(app, async () => (await storeValue(page, (s) => s.activeTask?.status)) === "paused", "the pause");
   provider.release(1);
-  await until(async () => (await textOf(page, ".progress-percent")) === "50%", "half done");
+  await until(app, async () => (await textOf(page, ".progress-percent")) === "50%", "half done");
   await sleep(1500);
   assert.equal(provider.waitingCount(), 0, "no page starts while paused");
   assert.match(await taskBarText(), /^Batch .* 2 \/ 4 Paused: letter2\.png$/);
@@ -254,7 +203,7 @@ test("a run shows its progress in the view and the task bar, pauses and resumes,
   assert.equal(await textOf(page, ".results-head h1"), "Transcription Complete");
   assert.equal((await summary())[0], "4 transcribed");
   assert.equal(await textOf(page, ".transcription-preview h2"), "Transcription Preview");
-  assert.ok((await logs()).includes("info: Processing paused"));
+  assert.ok((await logLines(page)).includes("info: Processing paused"));
 });
 
 test("the summary renames the batch, and every export lands in the save folder with its notice", async () => {
@@ -264,8 +213,8 @@ test("the summary renames the batch, and every export lands in the save folder w
   await field.type("Parish letters");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => document.querySelector(".batch-name strong")?.textContent === "Parish letters");
-  assert.ok((await logs()).includes('success: Renamed to "Parish letters"'));
-  await inBothThemes("results");
+  assert.ok((await logLines(page)).includes('success: Renamed to "Parish letters"'));
+  await inBothThemes(page, "results");
 
   const expected = {
     "pdf-with-images": /^Parish letters - \d{4}-\d\d-\d\d_\d\d-\d\d\.pdf$/,
@@ -292,51 +241,51 @@ test("the summary renames the batch, and every export lands in the save folder w
 });
 
 test("cancel asks first; a declined question changes nothing, an accepted one keeps the finished page", async () => {
-  await clickButton("Start New Batch");
+  await clickButton(page, "Start New Batch");
   await page.waitForSelector(".drop-zone");
-  assert.deepEqual(await logs(), [], "a new batch starts with an empty log");
+  assert.deepEqual(await logLines(page), [], "a new batch starts with an empty log");
   provider.hold();
   await queueLettersAndStart();
-  await until(async () => provider.waitingCount() === 1, "the first page request");
+  await until(app, async () => provider.waitingCount() === 1, "the first page request");
   provider.release(1);
-  await until(async () => (await textOf(page, ".progress-percent")) === "25%", "one page done");
-  await until(async () => provider.waitingCount() === 1, "the second page request");
+  await until(app, async () => (await textOf(page, ".progress-percent")) === "25%", "one page done");
+  await until(app, async () => provider.waitingCount() === 1, "the second page request");
 
-  await answerQuestions([false, true]);
-  await clickButton("Cancel Processing");
+  await answerQuestions(questionAnswers, [false, true]);
+  await clickButton(page, "Cancel Processing");
   await sleep(800);
-  assert.equal(await storeValue((s) => s.cancelProcessing), false, "declining keeps the run going");
+  assert.equal(await storeValue(page, (s) => s.cancelProcessing), false, "declining keeps the run going");
   assert.equal(provider.waitingCount(), 1);
 
   await page.click('.task-bar button[title="Cancel"]');
   await page.waitForSelector(".results-screen", { timeout: 60_000 });
-  assert.deepEqual(await askedQuestions(), [
+  assert.deepEqual(await askedQuestions(questionAnswers), [
     "Are you sure you want to cancel processing? Completed transcriptions will be saved.",
     "Are you sure you want to cancel processing? Completed transcriptions will be saved.",
   ]);
   assert.equal((await summary())[0], "1 transcribed");
-  const lines = await logs();
+  const lines = await logLines(page);
   assert.ok(lines.some((line) => line.endsWith(": Processing cancelled. 1 completed transcriptions saved to batch.")), lines.join("\n"));
 });
 
 test("a run whose every page fails offers Retry failed, which resumes the batch from disk", async () => {
-  await clickButton("Start New Batch");
+  await clickButton(page, "Start New Batch");
   provider.fail();
   await queueLettersAndStart({ workers: 4 });
   await page.waitForSelector(".results-screen", { timeout: 120_000 });
   assert.equal(await textOf(page, ".results-head h1"), "Transcription Failed");
   assert.deepEqual((await summary()).slice(0, 2), ["0 transcribed", "4 failed"]);
-  const firstError = await storeValue((s) => s.currentBatch.files.find((file) => file.status === "error").error);
+  const firstError = await storeValue(page, (s) => s.currentBatch.files.find((file) => file.status === "error").error);
   assert.equal(await textOf(page, ".results-error"), firstError.replace(/^Error: /, ""));
   assert.match(firstError, /not loaded/);
   assert.equal(await page.$(".export-block"), null, "a failed run offers no export");
   assert.equal(await page.$("xpath/.//button[normalize-space(.)='Edit Transcriptions']"), null);
-  await inBothThemes("results-failed");
+  await inBothThemes(page, "results-failed");
 
   // Held until the processing view shows: pages prepared ahead can otherwise finish before it draws.
   provider.succeed();
   provider.hold();
-  await clickButton("Retry failed");
+  await clickButton(page, "Retry failed");
   await page.waitForSelector(".processing-view", { timeout: 30_000 });
   provider.open();
   await page.waitForSelector(".results-screen", { timeout: 120_000 });
@@ -345,10 +294,10 @@ test("a run whose every page fails offers Retry failed, which resumes the batch 
 });
 
 test("closing the window while a run processes is held; a paused run no longer holds it", async () => {
-  await clickButton("Start New Batch");
+  await clickButton(page, "Start New Batch");
   provider.hold();
   await queueLettersAndStart();
-  await until(async () => provider.waitingCount() === 1, "a page request");
+  await until(app, async () => provider.waitingCount() === 1, "a page request");
 
   const held = () =>
     page.evaluate(() => {
@@ -362,7 +311,7 @@ test("closing the window while a run processes is held; a paused run no longer h
   assert.equal((await hostCommand(page, "test_describe_windows")).length, 1, "the window stays open");
 
   await page.click('.task-bar button[title="Pause"]');
-  await until(async () => (await storeValue((s) => s.activeTask?.status)) === "paused", "the pause");
+  await until(app, async () => (await storeValue(page, (s) => s.activeTask?.status)) === "paused", "the pause");
   assert.equal(await held(), false, "a paused task does not hold the close");
   provider.open();
 });

@@ -3,29 +3,16 @@
 // the user's Downloads folder.
 
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { mkdir, readFile, readdir, rm, writeFile } from "node:fs/promises";
+import { mkdir, readFile, readdir, rm } from "node:fs/promises";
 import path from "node:path";
-import { promisify } from "node:util";
 import { after, before, test } from "node:test";
 
-import { makeHome, startApp } from "./harness.mjs";
+import { makeHome, sleep, startApp, writeHostSettings } from "./harness.mjs";
 
 let home;
 let app;
 let saveFolder;
 let downloads;
-
-// Where the app keeps its host settings for this home, as quillmark-cli reports it.
-async function hostSettingsFile(env) {
-  const cli = process.env.QUILLMARK_CLI;
-  if (!cli) throw new Error("QUILLMARK_CLI must name quillmark-cli (ctest sets it)");
-  const { stdout } = await promisify(execFile)(cli, ["paths", "--json"], { env: { ...process.env, ...env } });
-  const paths = JSON.parse(stdout);
-  const file = Object.entries(paths).find(([key]) => /settings/i.test(key))?.[1];
-  if (!file) throw new Error(`no settings file in ${stdout}`);
-  return file;
-}
 
 before(async () => {
   home = await makeHome();
@@ -33,9 +20,7 @@ before(async () => {
   downloads = path.join(home.root, "Downloads");
   await mkdir(saveFolder, { recursive: true });
   await mkdir(downloads, { recursive: true });
-  const settings = await hostSettingsFile(home.env);
-  await mkdir(path.dirname(settings), { recursive: true });
-  await writeFile(settings, JSON.stringify({ saveFolder }));
+  await writeHostSettings(home, { saveFolder });
   app = await startApp({ home });
 });
 
@@ -74,7 +59,7 @@ async function waitForFile(file) {
     try {
       return await readFile(file, "utf8");
     } catch {
-      await new Promise((resolve) => setTimeout(resolve, 100));
+      await sleep(100);
     }
   }
   throw new Error(`${file} did not appear\n${app.output()}`);

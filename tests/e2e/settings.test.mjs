@@ -5,17 +5,25 @@
 // the host against loopback servers.
 
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import http from "node:http";
-import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
-import { promisify } from "node:util";
 import { after, before, test } from "node:test";
 
-import { hostCommand, makeHome, screenshot, startApp } from "./harness.mjs";
+import {
+  answerQuestions,
+  askedQuestions,
+  clickButton,
+  hostCommand,
+  inBothThemes,
+  makeHome,
+  runCli,
+  sleep,
+  startApp,
+  storeValue,
+  until,
+} from "./harness.mjs";
 
-const run = promisify(execFile);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const OPENAI_KEY = "sk-test-openai-5f2c9e";
 
 let app;
@@ -48,18 +56,12 @@ function startServers() {
   });
 }
 
-function cli() {
-  const bin = process.env.QUILLMARK_CLI;
-  if (!bin) throw new Error("QUILLMARK_CLI must name quillmark-cli (ctest sets it)");
-  return bin;
-}
-
 before(async () => {
   servers = await startServers();
   const home = await makeHome();
   const working = path.join(home.root, "Quillmark");
   await mkdir(working, { recursive: true });
-  await run(cli(), ["folder", "set", working], { env: { ...process.env, ...home.env } });
+  await runCli(home, ["folder", "set", working]);
   questionAnswers = path.join(home.root, "question-answers");
   await writeFile(questionAnswers, "");
   app = await startApp({
@@ -77,22 +79,7 @@ after(async () => {
   await servers?.close();
 });
 
-async function until(check, what, timeout = 30_000) {
-  const deadline = Date.now() + timeout;
-  while (Date.now() < deadline) {
-    if (await check()) return;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}\n${app.output().slice(-3000)}`);
-}
-
-const storeValue = (read) => page.evaluate(`(${read})(window.__qmStore.getState())`);
 const storedKeys = () => hostCommand(page, "credential_get_many", { accounts: ["apiKey.openai"] });
-
-async function clickButton(text) {
-  const button = await page.waitForSelector(`xpath/.//button[normalize-space(.)="${text}"]`, { timeout: 30_000 });
-  await button.click();
-}
 
 async function providerButtons() {
   return page.$$eval(".provider-button", (buttons) =>
@@ -103,24 +90,6 @@ async function providerButtons() {
       title: button.title,
     })),
   );
-}
-
-async function answerQuestions(answers) {
-  await writeFile(`${questionAnswers}.asked`, "");
-  await writeFile(questionAnswers, answers.map((yes) => (yes ? "yes" : "no")).join("\n"));
-}
-
-async function askedQuestions() {
-  return (await readFile(`${questionAnswers}.asked`, "utf8")).split("\n").filter(Boolean);
-}
-
-async function inBothThemes(name) {
-  for (const scheme of ["light", "dark"]) {
-    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
-    await sleep(250);
-    await screenshot(page, `${name}-${scheme}`);
-  }
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
 }
 
 test("a key pasted for another provider reaches the credential store and leaves the transcribing provider alone", async () => {
@@ -141,8 +110,8 @@ test("a key pasted for another provider reaches the credential store and leaves 
   assert.equal(await keyField.evaluate((input) => input.type), "password");
   await keyField.type(OPENAI_KEY);
 
-  await until(async () => (await storedKeys())["apiKey.openai"] === OPENAI_KEY, "the key in the credential store");
-  assert.equal(await storeValue((s) => s.settings.selectedProvider), "openrouter");
+  await until(app, async () => (await storedKeys())["apiKey.openai"] === OPENAI_KEY, "the key in the credential store");
+  assert.equal(await storeValue(page, (s) => s.settings.selectedProvider), "openrouter");
   const buttons = await providerButtons();
   assert.deepEqual(
     buttons.map(({ id, edited, checked }) => `${id}${edited ? " edited" : ""}${checked ? " checked" : ""}`),
@@ -159,25 +128,25 @@ test("a primary model is chosen in the single-model picker", async () => {
   await picker.type("gpt-5.4");
   const row = await page.waitForSelector('.model-option[data-model="gpt-5.4"]', { timeout: 30_000 });
   await row.click();
-  await until(async () => (await storeValue((s) => s.settings.providers.openai.primaryModel.model)) === "gpt-5.4", "the chosen model");
+  await until(app, async () => (await storeValue(page, (s) => s.settings.providers.openai.primaryModel.model)) === "gpt-5.4", "the chosen model");
   assert.equal(await picker.evaluate((input) => input.value), "gpt-5.4");
   await page.mouse.move(0, 0);
-  await inBothThemes("settings-models");
+  await inBothThemes(page, "settings-models");
 });
 
 test("resetting the provider asks first: declined keeps everything, accepted removes the key", async () => {
-  await answerQuestions([false]);
-  await clickButton("Reset OpenAI to Defaults");
-  await until(async () => (await askedQuestions()).length === 1, "the question");
-  assert.deepEqual(await askedQuestions(), ["Reset OpenAI settings to defaults?"]);
+  await answerQuestions(questionAnswers, [false]);
+  await clickButton(page, "Reset OpenAI to Defaults");
+  await until(app, async () => (await askedQuestions(questionAnswers)).length === 1, "the question");
+  assert.deepEqual(await askedQuestions(questionAnswers), ["Reset OpenAI settings to defaults?"]);
   await sleep(500);
-  assert.equal(await storeValue((s) => s.settings.providers.openai.primaryModel.model), "gpt-5.4");
+  assert.equal(await storeValue(page, (s) => s.settings.providers.openai.primaryModel.model), "gpt-5.4");
   assert.equal((await storedKeys())["apiKey.openai"], OPENAI_KEY);
 
-  await answerQuestions([true]);
-  await clickButton("Reset OpenAI to Defaults");
-  await until(async () => (await storedKeys())["apiKey.openai"] === undefined, "the key leaving the credential store");
-  const openai = await storeValue((s) => s.settings.providers.openai);
+  await answerQuestions(questionAnswers, [true]);
+  await clickButton(page, "Reset OpenAI to Defaults");
+  await until(app, async () => (await storedKeys())["apiKey.openai"] === undefined, "the key leaving the credential store");
+  const openai = await storeValue(page, (s) => s.settings.providers.openai);
   assert.equal(openai.apiKey, "");
   assert.equal(openai.primaryModel.model, "gpt-6.1-terra");
   assert.equal(await page.$eval('input[aria-label="OpenAI API key"]', (input) => input.value), "");
@@ -188,30 +157,30 @@ test("the local server's Test asks its model list through the host and says how 
   const address = await page.waitForSelector('input[aria-label="Server URL"]');
   await address.click({ clickCount: 3 });
   await address.type(`${servers.base}/v1/`);
-  await clickButton("Test");
+  await clickButton(page, "Test");
   const result = await page.waitForSelector(".settings-result", { timeout: 30_000 });
   assert.equal((await result.evaluate((node) => node.textContent)).trim(), "✓ Connected! 2 model(s) available");
   assert.ok(servers.asked.includes("/v1/models"));
-  assert.equal(await storeValue((s) => s.settings.providers.local.baseUrl), `${servers.base}/v1/`);
+  assert.equal(await storeValue(page, (s) => s.settings.providers.local.baseUrl), `${servers.base}/v1/`);
 
   await page.click(`xpath/.//button[h3[normalize-space(.)="Advanced Settings"]]`);
   await page.mouse.move(0, 0);
-  await inBothThemes("settings-local");
-  await clickButton("Ollama");
+  await inBothThemes(page, "settings-local");
+  await clickButton(page, "Ollama");
   assert.equal(await page.$(".settings-result"), null, "a new address clears the result");
-  assert.equal(await storeValue((s) => s.settings.providers.local.baseUrl), "http://localhost:11434/v1");
+  assert.equal(await storeValue(page, (s) => s.settings.providers.local.baseUrl), "http://localhost:11434/v1");
 });
 
 test("Check for Updates forces a check of the model list and shows the new version", async () => {
   await page.click('.settings-tab[data-tab="system"]');
   await page.waitForSelector('[data-testid="models-version"]');
   servers.modelsVersion = 8;
-  await clickButton("Check for Updates");
+  await clickButton(page, "Check for Updates");
   const outcome = await page.waitForSelector(".settings-system .settings-result", { timeout: 30_000 });
   assert.equal((await outcome.evaluate((node) => node.textContent)).trim(), "✓ Updated to v8");
-  await until(async () => (await page.$eval('[data-testid="models-version"]', (node) => node.textContent)) === "Remote version: v8", "the version shown");
+  await until(app, async () => (await page.$eval('[data-testid="models-version"]', (node) => node.textContent)) === "Remote version: v8", "the version shown");
   assert.match(await page.$eval('[data-testid="models-checked"]', (node) => node.textContent), /^Last checked: /);
-  await inBothThemes("settings-system");
+  await inBothThemes(page, "settings-system");
 });
 
 test("the Storage tab shows the working folder and what its batches take", async () => {
@@ -224,6 +193,6 @@ test("the Storage tab shows the working folder and what its batches take", async
   for (const tab of ["storage", "library", "exports"]) {
     await page.click(`.settings-tab[data-tab="${tab}"]`);
     await sleep(200);
-    await inBothThemes(`settings-${tab}`);
+    await inBothThemes(page, `settings-${tab}`);
   }
 });

@@ -1,9 +1,7 @@
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { startApp, textOf } from "./harness.mjs";
+import { screenshot, startApp, textOf } from "./harness.mjs";
 
 let app;
 before(async () => {
@@ -28,11 +26,7 @@ test("a window opens and loads the interface through the application's own schem
   });
   assert.ok(fonts, "the packaged Inter font is loaded");
 
-  const shots = process.env.QUILLMARK_SCREENSHOTS;
-  if (shots) {
-    await mkdir(shots, { recursive: true });
-    await page.screenshot({ path: path.join(shots, "smoke.png") });
-  }
+  await screenshot(page, "smoke");
 });
 
 test("a host command failure reaches the page as a named error", async () => {
