@@ -6,6 +6,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,23 @@ std::string encodePageForSending(std::string_view imageBytes, const ImageEdits& 
 std::string previewWithEdits(const cv::Mat& image, const ImageEdits& edits);
 
 // The base64 JPEG unchanged when its longest side is at most 3072 pixels and the text at most
-// 8 MiB; otherwise re-encoded at lower qualities, then smaller scales, until it fits.
+// 8 MiB; otherwise re-encoded at lower qualities, then smaller scales, until it fits. A JPEG
+// whose frame header already says it fits is returned without being decoded.
 std::string fitForUpload(const std::string& base64Jpeg);
+
+// The same rule applied to pixels in hand: encoded at `quality` when that fits, else shrunk
+// and re-encoded as fitForUpload does, without a JPEG generation in between. A page that
+// fits comes out as the very bytes fitForUpload(base64 of encodeJpeg(pixels, quality)) gives.
+std::string fitPixelsForUpload(const cv::Mat& pixels, double quality = kSendQuality);
+
+// The size fitForUpload first tries for a page of `size`: the same when its sides fit, else
+// its longest side brought to 3072 pixels.
+cv::Size uploadSize(cv::Size size);
+
+// Base64 of the first of the upload qualities (0.9, 0.8, 0.7) within 8 MiB, or std::nullopt.
+std::optional<std::string> encodeForUpload(const cv::Mat& pixels);
+
+// The pixels a page is sent from: the image with its edits applied, or as it is without edits.
+cv::Mat pixelsForSending(const cv::Mat& image, const ImageEdits& edits);
 
 }  // namespace quillmark::images

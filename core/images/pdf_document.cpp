@@ -57,6 +57,13 @@ Raster rasterFor(const fz_rect& bounds, int dpi) {
   return {transform, size};
 }
 
+// The page stretched onto exactly `size` pixels.
+Raster rasterOfSize(const fz_rect& bounds, PageSize size) {
+  const float scaleX = static_cast<float>(size.width) / (bounds.x1 - bounds.x0);
+  const float scaleY = static_cast<float>(size.height) / (bounds.y1 - bounds.y0);
+  return {fz_concat(fz_translate(-bounds.x0, -bounds.y0), fz_scale(scaleX, scaleY)), size};
+}
+
 // Owns one rendered pixmap and drops it with the context it was made in.
 class Pixmap {
 public:
@@ -188,12 +195,20 @@ struct PdfDocument::State {
     return pageNumber - 1;
   }
 
-  Raster raster(int pageNumber, int dpi) const {
+  fz_rect bounds(int pageNumber) const {
     std::string error;
     const auto bounds = boundPage(context.get(), document, checkedIndex(pageNumber), error);
     if (!bounds) formatError(fileName + ": page " + std::to_string(pageNumber) +
                              " could not be read (" + error + ")");
-    return rasterFor(*bounds, dpi);
+    return *bounds;
+  }
+
+  Raster raster(int pageNumber, int dpi) const { return rasterFor(bounds(pageNumber), dpi); }
+
+  cv::Mat drawPixels(int pageNumber, const Raster& pageRaster, std::stop_token stop) {
+    cv::Mat pixels(pageRaster.size.height, pageRaster.size.width, CV_8UC3);
+    draw(pageNumber, pageRaster, pixels.data, stop);
+    return pixels;
   }
 
   // A poster-sized page's buffer is not kept for the pages after it.
@@ -201,16 +216,15 @@ struct PdfDocument::State {
     if (samples.size() > kKeptBufferBytes) std::vector<unsigned char>().swap(samples);
   }
 
-  std::unique_ptr<Pixmap> draw(int pageNumber, int dpi, std::stop_token stop) {
+  // Draws into `target`, which must hold the raster's width x height x 3 bytes.
+  std::unique_ptr<Pixmap> draw(int pageNumber, const Raster& pageRaster, unsigned char* target,
+                               std::stop_token stop) {
     throwIfStopped(stop);
-    const Raster pageRaster = raster(pageNumber, dpi);
     fz_cookie cookie{};
     // MuPDF polls the cookie while it draws, so a cancel stops the render itself.
     const std::stop_callback abortRender(stop, [&cookie] { cookie.abort = 1; });
     std::string error;
-    samples.resize(static_cast<size_t>(pageRaster.size.width) * pageRaster.size.height * 3);
-    fz_pixmap* drawn = drawPage(context.get(), document, pageNumber - 1, pageRaster,
-                                samples.data(), &cookie, error);
+    fz_pixmap* drawn = drawPage(context.get(), document, pageNumber - 1, pageRaster, target, &cookie, error);
     if (!drawn) {
       throwIfStopped(stop);
       formatError(fileName + ": page " + std::to_string(pageNumber) + " could not be rendered (" +
@@ -219,6 +233,12 @@ struct PdfDocument::State {
     auto pixmap = std::make_unique<Pixmap>(context.get(), drawn);
     throwIfStopped(stop);
     return pixmap;
+  }
+
+  // Into the reused buffer: for pixels that are encoded and dropped at once.
+  std::unique_ptr<Pixmap> drawReused(int pageNumber, const Raster& pageRaster, std::stop_token stop) {
+    samples.resize(static_cast<size_t>(pageRaster.size.width) * pageRaster.size.height * 3);
+    return draw(pageNumber, pageRaster, samples.data(), stop);
   }
 };
 
@@ -251,10 +271,20 @@ PageSize PdfDocument::pageSize(int pageNumber, int dpi) const {
   return state_->raster(pageNumber, dpi).size;
 }
 
+// Drawn straight into the pixels handed out, rather than into the shared buffer and copied.
 cv::Mat PdfDocument::renderPixels(int pageNumber, int dpi, std::stop_token stop) {
-  cv::Mat pixels = state_->draw(pageNumber, dpi, stop)->view().clone();
-  state_->releaseLargeBuffer();
-  return pixels;
+  throwIfStopped(stop);
+  return state_->drawPixels(pageNumber, state_->raster(pageNumber, dpi), stop);
+}
+
+cv::Mat PdfDocument::renderPixelsAtSize(int pageNumber, PageSize size, std::stop_token stop) {
+  throwIfStopped(stop);
+  if (size.width < 1 || size.height < 1) {
+    throw util::Error(util::ErrorKind::Invalid, "A page cannot be rendered at " + std::to_string(size.width) + " x " +
+                                                    std::to_string(size.height) + " pixels");
+  }
+  // The pixmap object goes at once; its samples stay in the document's buffer.
+  return state_->drawReused(pageNumber, rasterOfSize(state_->bounds(pageNumber), size), stop)->view();
 }
 
 PageJpeg PdfDocument::renderJpeg(int pageNumber, int dpi, std::stop_token stop) {
@@ -262,7 +292,8 @@ PageJpeg PdfDocument::renderJpeg(int pageNumber, int dpi, std::stop_token stop) 
   // soon as the JPEG is made.
   PageJpeg page;
   {
-    const auto pixmap = state_->draw(pageNumber, dpi, stop);
+    throwIfStopped(stop);
+    const auto pixmap = state_->drawReused(pageNumber, state_->raster(pageNumber, dpi), stop);
     const cv::Mat pixels = pixmap->view();
     page = {encodeJpeg(pixels, kPageJpegQuality), {pixels.cols, pixels.rows}};
   }

@@ -56,6 +56,12 @@ public:
   // 8-bit BGR pixels of the page on white. A fired `stop` aborts the render itself.
   cv::Mat renderPixels(int pageNumber, int dpi = kDefaultDpi, std::stop_token stop = {});
 
+  // The page stretched onto exactly `size` pixels: the resolution an upload needs, without
+  // rendering it larger and resampling. The pixels live in this document's drawing buffer,
+  // reused by its next render, so encode them before then. Throws util::Error (Invalid) for an
+  // empty size.
+  cv::Mat renderPixelsAtSize(int pageNumber, PageSize size, std::stop_token stop = {});
+
   // The page as JPEG at quality 0.95: bytes, or the base64 record pages travel as.
   PageJpeg renderJpeg(int pageNumber, int dpi = kDefaultDpi, std::stop_token stop = {});
   RenderedPage renderPage(int pageNumber, int dpi = kDefaultDpi, std::stop_token stop = {});

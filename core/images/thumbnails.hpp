@@ -16,7 +16,8 @@ constexpr double kResultThumbnailQuality = 0.6;
 // util::Error (Format) when the bytes do not decode.
 std::string makeQueueThumbnail(std::string_view imageBytes);
 
-// 200 pixels wide, height in proportion, from base64 or a data URL.
+// 200 pixels wide, height in proportion, from base64 or a data URL. A large JPEG is decoded
+// at a fraction of its size (libjpeg's scaled decoding) that is still at least 200 wide.
 std::string makeResultThumbnail(std::string_view base64OrDataUrl);
 
 }  // namespace quillmark::images

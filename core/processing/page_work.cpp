@@ -1,9 +1,9 @@
 #include "core/processing/page_work.hpp"
 
+#include "core/images/image_codec.hpp"
 #include "core/images/page_encoding.hpp"
 #include "core/images/thumbnails.hpp"
 #include "core/platform/app_paths.hpp"
-#include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 #include "core/util/uuid.hpp"
 
@@ -23,36 +23,33 @@ std::string readBytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-}  // namespace
-
-SharedPdf::SharedPdf(images::PdfDocument document)
-    : document_(std::move(document)), pageCount_(document_.pageCount()) {}
-
-std::shared_ptr<SharedPdf> SharedPdf::open(const std::filesystem::path& path, std::stop_token stop) {
-  return std::make_shared<SharedPdf>(images::PdfDocument::open(path, stop));
+// One JPEG generation from page to upload: nothing is encoded, decoded and resampled again.
+std::string uploadOf(const PageWork& work, std::stop_token stop) {
+  const images::ImageEdits edits = work.task.edits.value_or(images::ImageEdits{});
+  if (!work.pdf || !work.task.pageNumber) {
+    return images::fitPixelsForUpload(images::pixelsForSending(images::decodeImage(readBytes(work.task.path)), edits));
+  }
+  const int page = *work.task.pageNumber;
+  if (!images::hasEdits(edits)) {
+    if (auto direct = work.pdf->renderForUpload(page, stop)) return std::move(*direct);
+  }
+  return images::fitPixelsForUpload(images::pixelsForSending(work.pdf->renderPixels(page, stop), edits));
 }
 
-std::string SharedPdf::renderJpeg(int pageNumber, std::stop_token stop) {
-  std::lock_guard lock(mutex_);
-  return document_.renderJpeg(pageNumber, images::kDefaultDpi, stop).jpeg;
+}  // namespace
+
+PreparedPage preparePage(const PageWork& work, std::stop_token stop) {
+  if (stop.stop_requested()) throw util::CancelledError("Request aborted");
+  PreparedPage page;
+  page.image = uploadOf(work, stop);
+  page.thumbnail = images::makeResultThumbnail(page.image);
+  return page;
 }
 
 std::string uploadImage(const PageWork& work, std::stop_token stop) {
   if (stop.stop_requested()) throw util::CancelledError("Request aborted");
   if (work.keptImage) return readBytes(*work.keptImage);
-  const images::ImageEdits edits = work.task.edits.value_or(images::ImageEdits{});
-  if (work.pdf && work.task.pageNumber) {
-    const std::string jpeg = work.pdf->renderJpeg(*work.task.pageNumber, stop);
-    return images::hasEdits(edits) ? images::encodePageForSending(jpeg, edits) : util::base64Encode(jpeg);
-  }
-  return images::encodePageForSending(readBytes(work.task.path), edits);
-}
-
-PreparedPage preparePage(const PageWork& work, std::stop_token stop) {
-  PreparedPage page;
-  page.image = images::fitForUpload(uploadImage(work, stop));
-  page.thumbnail = images::makeResultThumbnail(page.image);
-  return page;
+  return uploadOf(work, stop);
 }
 
 std::optional<nlohmann::ordered_json> recordEdits(const images::PageTask& task) {

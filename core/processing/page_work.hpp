@@ -5,7 +5,7 @@
 // pixels of the pages in flight and no more.
 
 #include "core/images/page_task.hpp"
-#include "core/images/pdf_document.hpp"
+#include "core/processing/shared_pdf.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -19,25 +19,6 @@
 #include <vector>
 
 namespace quillmark::processing {
-
-// An open PDF shared by the tasks of its pages. A MuPDF document is used by one thread at a
-// time, so renders take turns; the document closes when the last task lets go of it (which
-// includes the tasks waiting for the retry phase).
-class SharedPdf {
-public:
-  // Throws util::Error (Format) like images::PdfDocument::open.
-  static std::shared_ptr<SharedPdf> open(const std::filesystem::path& path, std::stop_token stop = {});
-  explicit SharedPdf(images::PdfDocument document);
-
-  int pageCount() const { return pageCount_; }
-  // JPEG bytes of the page at 300 dpi.
-  std::string renderJpeg(int pageNumber, std::stop_token stop);
-
-private:
-  std::mutex mutex_;
-  images::PdfDocument document_;  // guarded by mutex_
-  int pageCount_ = 0;
-};
 
 struct SourceIdentity {
   std::string fileName;
@@ -63,14 +44,15 @@ struct PageWork {
   std::optional<PreparedFuture> prepared;
 };
 
-// The base64 JPEG the page is sent as: a kept image as it was kept; a PDF page rendered at
-// 300 dpi (through the edits when it has some); an image file through encodePageForSending
-// with its edits. Throws util::Error when the file cannot be read or decoded.
-std::string uploadImage(const PageWork& work, std::stop_token stop);
-
-// uploadImage brought within the upload limits (what the driver would send anyway, so the
-// driver finds it fitting and sends it unchanged) with its thumbnail. Throws like uploadImage.
+// The page as it is sent, within the upload limits (so the driver finds it fitting and sends
+// it unchanged), and its thumbnail: a PDF page rendered at 300 dpi (straight at the upload
+// size when it is larger), an image file decoded, either with its edits, encoded at the send
+// quality or, when that does not fit, shrunk straight from those pixels; the thumbnail made
+// from that JPEG. Throws util::Error when the file cannot be read or decoded.
 PreparedPage preparePage(const PageWork& work, std::stop_token stop);
+
+// The base64 JPEG the page is sent as: a kept image as it was kept, else preparePage's.
+std::string uploadImage(const PageWork& work, std::stop_token stop);
 
 // The record's `edits`: only when the task has edits that change the image.
 std::optional<nlohmann::ordered_json> recordEdits(const images::PageTask& task);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <future>
 #include <iostream>
-#include <thread>
 #include <utility>
 
 namespace quillmark::processing {
@@ -31,7 +30,7 @@ RunParts::RunParts(RunSession& session, const RunServices& services, const RunSe
       // Pages wait unrendered, so the look-ahead bounds the list of waiting tasks rather than
       // pixels; one worker's worth keeps every worker fed.
       lookAhead_(static_cast<std::size_t>(setup.threadCount)),
-      preparer_(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))),
+      preparer_(preparationThreads()),
       limiter_(setup.threadCount) {}
 
 RunParts::~RunParts() {

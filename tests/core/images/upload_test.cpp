@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace quillmark::images {
 namespace {
@@ -33,6 +34,52 @@ TEST(FitForUpload, BringsATooHeavyPageUnderTheLimit) {
   EXPECT_LE(fitted.size(), UploadLimits::kMaxBase64Chars);
   const cv::Mat image = decodeBase64Image(fitted);
   EXPECT_NEAR(static_cast<double>(image.cols) / image.rows, 3000.0 / 2400.0, 0.01);
+}
+
+TEST(FitForUpload, PassesAFittingJpegThroughWithoutDecodingIt) {
+  // The frame header says 2000 x 1500; what follows it is not a decodable image any more.
+  std::string jpeg = encodeJpeg(cv::Mat(1500, 2000, CV_8UC3, cv::Scalar(200, 200, 200)), 0.95);
+  jpeg.resize(jpeg.size() / 2);
+  const std::string cut = util::base64Encode(jpeg);
+  EXPECT_EQ(fitForUpload(cut), cut);
+  EXPECT_THROW(fitForUpload(util::base64Encode("\xFF\xD8\xFF\xE0 cut short")), util::Error);
+}
+
+struct PixelsCase {
+  const char* name;
+  cv::Size source;
+  cv::Size expected;
+};
+
+class FitPixelsTest : public ::testing::TestWithParam<PixelsCase> {};
+
+// Pixels in hand follow the rule a JPEG of them would: a page that fits is the very JPEG
+// fitForUpload passes through, a larger one comes out at the size fitForUpload gives it.
+TEST_P(FitPixelsTest, GivesWhatFitForUploadGivesTheirJpeg) {
+  const PixelsCase& c = GetParam();
+  cv::Mat page(c.source, CV_8UC3, cv::Scalar(230, 230, 230));
+  cv::line(page, {0, 0}, {c.source.width - 1, c.source.height - 1}, cv::Scalar(20, 20, 20), 9);
+  const std::string fromPixels = fitPixelsForUpload(page);
+  const std::string fromJpeg = fitForUpload(jpegOf(page));
+  EXPECT_EQ(uploadSize(c.source), c.expected);
+  EXPECT_EQ(decodeBase64Image(fromPixels).size(), c.expected);
+  EXPECT_EQ(decodeBase64Image(fromJpeg).size(), c.expected);
+  if (c.source == c.expected) {
+    EXPECT_EQ(fromPixels, fromJpeg);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FitPixelsTest,
+                         ::testing::Values(PixelsCase{"Fits", {2000, 1500}, {2000, 1500}},
+                                           PixelsCase{"LandscapeTooWide", {4000, 3000}, {3072, 2304}},
+                                           PixelsCase{"LetterAt300Dpi", {2550, 3300}, {2374, 3072}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FitPixelsForUpload, BringsTooHeavyPixelsUnderTheLimit) {
+  const cv::Mat heavy = noise(3000, 2400);
+  const std::string fitted = fitPixelsForUpload(heavy);
+  EXPECT_LE(fitted.size(), UploadLimits::kMaxBase64Chars);
+  EXPECT_EQ(decodeBase64Image(fitted).size(), decodeBase64Image(fitForUpload(jpegOf(heavy))).size());
 }
 
 TEST(EncodePageForSending, FailsOnBytesThatAreNoImage) {
@@ -85,6 +132,17 @@ INSTANTIATE_TEST_SUITE_P(Images, QueueThumbnailTest,
 TEST(ResultThumbnail, IsTwoHundredWideInProportion) {
   const std::string page = "data:image/jpeg;base64," + jpegOf(cv::Mat(1000, 800, CV_8UC3));
   EXPECT_EQ(decodeBase64Image(makeResultThumbnail(page)).size(), cv::Size(200, 250));
+}
+
+// A large JPEG is decoded at an eighth of its size: the thumbnail keeps the full size's
+// proportions (2374 / 8 rounds up to 297) and its pixels.
+TEST(ResultThumbnail, OfALargePageHasTheFullSizesProportionsAndPixels) {
+  cv::Mat page(3072, 2374, CV_8UC3, cv::Scalar(255, 255, 255));
+  page(cv::Rect(0, 0, 1187, 3072)).setTo(cv::Scalar(0, 0, 0));
+  const cv::Mat thumbnail = decodeBase64Image(makeResultThumbnail(jpegOf(page)));
+  ASSERT_EQ(thumbnail.size(), cv::Size(200, 258));
+  EXPECT_LT(thumbnail.at<cv::Vec3b>(129, 40)[0], 20);
+  EXPECT_GT(thumbnail.at<cv::Vec3b>(129, 160)[0], 235);
 }
 
 }  // namespace
