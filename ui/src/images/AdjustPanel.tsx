@@ -26,7 +26,7 @@ export interface AdjustPanelProps {
 function CropControls({ edits, cropMode, startCrop, finishCrop, removeCrop }: Pick<AdjustPanelProps, "cropMode" | "startCrop" | "finishCrop" | "removeCrop"> & { edits: ImageEdits }) {
   return (
     <div className="panel-group">
-      <h3>Crop</h3>
+      <h3 className="overline">Crop</h3>
       <div className="panel-row">
         {!edits.crop && !cropMode && (
           <button type="button" className="secondary-button" onClick={startCrop}>
@@ -76,7 +76,7 @@ export function AdjustPanel(props: AdjustPanelProps) {
         <p className="panel-hint">Automatically optimizes your image</p>
       </div>
       <div className="panel-group">
-        <h3>Rotate</h3>
+        <h3 className="overline">Rotate</h3>
         <div className="panel-row">
           <button type="button" className="secondary-button" onClick={() => props.rotate(-90)}>
             Left

@@ -48,7 +48,7 @@ function PrepareImages({ files }: { files: readonly QueueFile[] }) {
     <div className="prepare-images">
       <button type="button" className="secondary-button" onClick={open}>
         Prepare Images
-        {edited > 0 && <span className="prepare-edited">{edited} edited</span>}
+        {edited > 0 && <span className="badge is-accent prepare-edited">{edited} edited</span>}
       </button>
       {edited === 0 && <span className="prepare-hint">Automatically crop and optimize</span>}
     </div>
@@ -64,10 +64,10 @@ export interface QueuePanelProps {
 export function QueuePanel({ files, totals, countFailures }: QueuePanelProps) {
   const pendingSource = useAppState((state) => state.pendingSourceDirectory);
   return (
-    <section className="queue-panel" aria-label="Queue">
+    <section className="card is-flush queue-panel" aria-label="Queue">
       <header className="queue-header">
-        <h2>Queue</h2>
-        {files.length > 0 && <span className="queue-badge">{filesBadge(files.length)}</span>}
+        <h2 className="section-title">Queue</h2>
+        {files.length > 0 && <span className="badge queue-badge">{filesBadge(files.length)}</span>}
         {files.length > 0 && (
           <button type="button" className="text-button queue-clear" onClick={() => appStore().getState().clearFiles()}>
             Clear all

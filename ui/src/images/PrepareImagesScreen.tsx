@@ -52,7 +52,7 @@ function PrepareHeader({ index, count, adjustingAll, runAll }: { index: number; 
       </h1>
       <button
         type="button"
-        className="icon-button"
+        className="icon-button is-outlined is-round"
         title="How image preparation works"
         aria-label="How image preparation works"
         onClick={() => store().openHelp("image-preparation", "smart-adjust")}

@@ -67,11 +67,11 @@ export function PreviewPane({ file, cropMode, cropDraft, changeCrop, commitCrop 
           {file.name}
         </span>
         <div className="prep-zoom">
-          <button type="button" className="icon-button" title="Zoom out" aria-label="Zoom out" disabled={cropMode} onClick={() => panZoom.zoom(-1)}>
+          <button type="button" className="icon-button is-outlined" title="Zoom out" aria-label="Zoom out" disabled={cropMode} onClick={() => panZoom.zoom(-1)}>
             −
           </button>
           <span className="prep-zoom-value">{view.zoom}%</span>
-          <button type="button" className="icon-button" title="Zoom in" aria-label="Zoom in" disabled={cropMode} onClick={() => panZoom.zoom(1)}>
+          <button type="button" className="icon-button is-outlined" title="Zoom in" aria-label="Zoom in" disabled={cropMode} onClick={() => panZoom.zoom(1)}>
             +
           </button>
           <button type="button" className="text-button" disabled={atHome || cropMode} onClick={panZoom.reset}>
@@ -100,7 +100,7 @@ export function PreviewPane({ file, cropMode, cropDraft, changeCrop, commitCrop 
           </div>
         )}
         {error && !picture.loading && (
-          <p className="prep-error" role="alert">
+          <p className="callout prep-error" role="alert">
             {error}
           </p>
         )}

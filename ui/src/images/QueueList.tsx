@@ -33,7 +33,7 @@ function QueueRow({ file, countFailure, remove }: { file: QueueFile; countFailur
         </span>
         <span className="queue-meta">
           {hasEdits(file.edits) && (
-            <span className="queue-edited" title="Pre-processing edits applied">
+            <span className="badge is-outline queue-edited" title="Pre-processing edits applied">
               edited
             </span>
           )}
@@ -46,7 +46,7 @@ function QueueRow({ file, countFailure, remove }: { file: QueueFile; countFailur
           </span>
         )}
       </div>
-      <button type="button" className="queue-remove" title="Remove" aria-label={`Remove ${file.name}`} onClick={remove}>
+      <button type="button" className="icon-button queue-remove" title="Remove" aria-label={`Remove ${file.name}`} onClick={remove}>
         ×
       </button>
     </li>

@@ -38,7 +38,7 @@ export function LocalModelList({ chosen, text, canAdd, onAdd, onRemove, onClear 
                 <span className="model-name">{name}</span>
                 <button
                   type="button"
-                  className="model-remove"
+                  className="icon-button model-remove"
                   aria-label={`Remove ${name}`}
                   title="Remove"
                   onMouseDown={keepFocus}

@@ -57,7 +57,7 @@ function TableHeader({ sort, chosen, onSort, onClear }: Pick<ModelTableProps, "s
         <SortHeader column={nameColumn.column} label={nameColumn.label} sort={sort} onSort={onSort} />
         {chosen.length > 0 && (
           <>
-            <span className="model-chosen-count" aria-label={`${chosen.length} chosen`}>
+            <span className="badge is-tint model-chosen-count" aria-label={`${chosen.length} chosen`}>
               {chosen.length}
             </span>
             <button type="button" className="model-clear" onMouseDown={keepFocus} onClick={onClear}>
@@ -104,7 +104,7 @@ function ModelRow({ row, checked, disabled, highlighted, maxModels, onToggle }: 
       <span className="model-name-cell">
         <input type="checkbox" checked={checked} disabled={disabled} readOnly tabIndex={-1} aria-hidden="true" />
         <span className="model-name">{row.name}</span>
-        {!model && <span className="model-custom-tag">custom</span>}
+        {!model && <span className="badge is-outline model-custom-tag">custom</span>}
       </span>
       <span className="model-figure">{formatFigure(model?.value)}</span>
       <span className="model-figure">{formatFigure(model?.score)}</span>

@@ -23,7 +23,7 @@ export function PickerField(props: PickerFieldProps) {
   return (
     <div className="model-field" title={props.title}>
       <input
-        className={["model-input", props.placeholderIsChoice && "has-choice", count > 1 && "has-badge"].filter(Boolean).join(" ")}
+        className={["input", "model-input", props.placeholderIsChoice && "has-choice", count > 1 && "has-badge"].filter(Boolean).join(" ")}
         type="text"
         role="combobox"
         aria-expanded={open}
@@ -36,7 +36,7 @@ export function PickerField(props: PickerFieldProps) {
         onClick={(event) => props.onClick(event.currentTarget)}
         onKeyDown={props.onKeyDown}
       />
-      {count > 1 && <span className="model-badge">{count}</span>}
+      {count > 1 && <span className="badge is-accent model-badge">{count}</span>}
       <span className="model-chevron" aria-hidden="true" />
     </div>
   );

@@ -58,6 +58,7 @@ export function BatchName({ batchId, name }: { batchId: string; name: string }) 
     >
       <input
         type="text"
+        className="input"
         value={draft}
         placeholder="Enter a name for this batch..."
         aria-label="Batch name"

@@ -51,9 +51,9 @@ export function ExportBlock({ batchId, source }: ExportBlockProps) {
   };
 
   return (
-    <section className="results-section export-block">
+    <section className="card results-section export-block">
       <div className="export-head">
-        <h2>Export As</h2>
+        <h2 className="section-title">Export As</h2>
         {!source.folder && (
           <button type="button" className="secondary-button" onClick={() => void source.locate()}>
             Locate source for images
@@ -70,7 +70,7 @@ export function ExportBlock({ batchId, source }: ExportBlockProps) {
         Export all available transcription versions for each image
       </label>
       {message && (
-        <p className={`export-message${message.failed ? " is-error" : ""}`} role="alert">
+        <p className={`callout export-message${message.failed ? " is-error" : ""}`} role="alert">
           {message.text}
         </p>
       )}

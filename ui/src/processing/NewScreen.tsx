@@ -34,7 +34,7 @@ export function NewScreen({ banner, apiKeyCard }: NewScreenProps) {
       {controls.warnings.length > 0 && (
         <ul className="readiness-warnings">
           {controls.warnings.map((warning) => (
-            <li key={warning} role="note">
+            <li key={warning} className="callout" role="note">
               {warning}
             </li>
           ))}

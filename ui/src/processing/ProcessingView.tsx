@@ -29,11 +29,11 @@ function ActivityLog() {
   const [open, setOpen] = useState(false);
   const shown = recentLogs(logs);
   return (
-    <section className="run-card activity-log">
+    <section className="card is-flush run-card activity-log">
       <button type="button" className="activity-log-toggle" aria-expanded={open} onClick={() => setOpen(!open)}>
         <span className={`chevron${open ? " is-open" : ""}`} aria-hidden="true" />
         Activity Log
-        <span className="activity-log-count">{logs.length}</span>
+        <span className="badge activity-log-count">{logs.length}</span>
       </button>
       {open &&
         (shown.length === 0 ? (
@@ -51,8 +51,8 @@ function ActivityLog() {
 
 function LivePreview({ record }: { record: ResultRecord }) {
   return (
-    <section className="run-card live-preview">
-      <h2>Live Preview - {record.fileName}</h2>
+    <section className="card run-card live-preview">
+      <h2 className="section-title">Live Preview - {record.fileName}</h2>
       <div className="live-preview-body">
         {record.thumbnail && <img className="live-preview-thumb" src={record.thumbnail} alt="" />}
         <pre className="live-preview-text">{record.transcription}</pre>
@@ -71,7 +71,7 @@ export function ProcessingView() {
   const latest = results.length > 0 ? results[results.length - 1] : null;
   return (
     <section className="run-screen processing-view" aria-label="Processing">
-      <div className="run-card progress-card">
+      <div className="card run-card progress-card">
         <div className="progress-head">
           <span className="progress-label">Progress</span>
           <span className="progress-percent">{percent}%</span>
@@ -83,7 +83,7 @@ export function ProcessingView() {
           {processingCounters(stats).map((counter) => (
             <div key={counter.label} className={`counter is-${counter.label.toLowerCase()}`}>
               <dd>{counter.value}</dd>
-              <dt>{counter.label}</dt>
+              <dt className="overline">{counter.label}</dt>
             </div>
           ))}
         </dl>

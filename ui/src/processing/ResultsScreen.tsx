@@ -36,7 +36,7 @@ export function ResultsScreen() {
   const tone = counts.runFailed ? "is-failed" : counts.stoppedEarly > 0 ? "is-warning" : "is-done";
   return (
     <section className="run-screen results-screen" aria-label="Results">
-      <div className="run-card results-card">
+      <div className="card run-card results-card">
         <header className={`results-head ${tone}`}>
           <span className="results-mark" aria-hidden="true">
             {counts.runFailed ? "\u2715" : counts.stoppedEarly > 0 ? "!" : "\u2713"}
@@ -48,7 +48,7 @@ export function ResultsScreen() {
                 <span key={part}>{part}</span>
               ))}
             </p>
-            {counts.firstError && <p className="results-error">{counts.firstError}</p>}
+            {counts.firstError && <p className="callout is-error results-error">{counts.firstError}</p>}
           </div>
         </header>
         {batch?.id && <BatchName batchId={batch.id} name={batch.name ?? ""} />}

@@ -52,7 +52,7 @@ export function RetryFailed({ batchId, runFailed, source }: { batchId: string; r
         {state.label}
       </button>
       {message && (
-        <p className="retry-message" role="alert">
+        <p className="callout retry-message" role="alert">
           {message}{" "}
           <button type="button" className="link-button" onClick={() => void selectSource()}>
             Select source folder

@@ -70,7 +70,7 @@ export function RunBar({ batchMode, test, start }: RunBarProps) {
     <section className="run-bar" aria-label="Run">
       <div className="run-bar-choices">
         <select
-          className="run-provider"
+          className="select run-provider"
           aria-label="Provider"
           title={PROVIDER_TOOLTIP}
           value={provider}
@@ -97,7 +97,7 @@ export function RunBar({ batchMode, test, start }: RunBarProps) {
         {!batchMode && (
           <label className="run-agents" title={AGENTS_TOOLTIP}>
             Agents
-            <select value={threadCount} onChange={(event) => store({ threadCount: Number(event.target.value) })}>
+            <select className="select" value={threadCount} onChange={(event) => store({ threadCount: Number(event.target.value) })}>
               {AGENT_CHOICES.map((count) => (
                 <option key={count} value={count}>
                   {count}

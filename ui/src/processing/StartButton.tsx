@@ -14,7 +14,7 @@ export function StartButton({ label, badge, tooltip, ready, start }: StartButton
   return (
     <button
       type="button"
-      className="start-button"
+      className="primary-button start-button"
       title={tooltip}
       aria-disabled={!ready}
       data-ready={ready ? "yes" : "no"}

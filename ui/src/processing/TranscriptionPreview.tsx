@@ -38,7 +38,7 @@ function GroupRow({ group, open, toggle }: { group: ResultGroup; open: boolean; 
       <span className={`chevron${open ? " is-open" : ""}`} aria-hidden="true" />
       <span className="preview-group-name">{group.name}</span>
       {groupNotes(group).map((note) => (
-        <span key={note} className={note.includes("topped early") ? "preview-flag" : "preview-note"}>
+        <span key={note} className={note.includes("topped early") ? "badge is-warning preview-flag" : "preview-note"}>
           {note}
         </span>
       ))}
@@ -73,8 +73,8 @@ export function TranscriptionPreview({ results }: { results: readonly ResultReco
   const rows = useMemo(() => rowsOf(shown, open), [shown, open]);
   const rowHeight = useCallback((row: Row) => (row.kind === "group" ? GROUP_ROW_HEIGHT : PAGE_ROW_HEIGHT), []);
   return (
-    <section className="results-section transcription-preview">
-      <h2>{previewHeading(groups.length, shown.length)}</h2>
+    <section className="card results-section transcription-preview">
+      <h2 className="section-title">{previewHeading(groups.length, shown.length)}</h2>
       <WindowedList
         items={rows}
         rowHeight={rowHeight}

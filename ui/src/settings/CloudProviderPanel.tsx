@@ -55,8 +55,8 @@ export function CloudProviderPanel({
       </Section>
       <Section title="Primary Model" aside={<ResetModelButton reset={editing.resetPrimary} />}>
         <div className="settings-fields">
-          <div className="settings-field">
-            <span className="settings-label">Model</span>
+          <div className="field settings-field">
+            <span className="field-label settings-label">Model</span>
             <SingleModelPicker
               provider={provider}
               value={record.primaryModel.model}
@@ -80,8 +80,8 @@ export function CloudProviderPanel({
         record={record}
         editing={editing}
         modelField={
-          <div className="settings-field">
-            <span className="settings-label">Model</span>
+          <div className="field settings-field">
+            <span className="field-label settings-label">Model</span>
             <SingleModelPicker
               provider={provider}
               value={record.fallbackModel.model}

@@ -30,7 +30,7 @@ function ParameterRow({ name, value, rename, setValue, remove }: RowProps) {
   return (
     <div className="settings-param-row">
       <input
-        className="settings-input"
+        className="input settings-input"
         aria-label="Parameter name"
         placeholder="key"
         value={name}
@@ -38,7 +38,7 @@ function ParameterRow({ name, value, rename, setValue, remove }: RowProps) {
         onChange={(event) => rename(event.target.value)}
       />
       <input
-        className="settings-input"
+        className="input settings-input"
         aria-label={`Value of ${name}`}
         placeholder="value"
         value={text}
@@ -48,7 +48,7 @@ function ParameterRow({ name, value, rename, setValue, remove }: RowProps) {
           setValue(event.target.value);
         }}
       />
-      <button type="button" className="settings-icon" title="Remove parameter" aria-label={`Remove ${name}`} onClick={remove}>
+      <button type="button" className="icon-button settings-icon" title="Remove parameter" aria-label={`Remove ${name}`} onClick={remove}>
         ×
       </button>
     </div>
@@ -79,7 +79,7 @@ export function CustomParameters({
           remove={() => onChange(removeParameter(params, name))}
         />
       ))}
-      <button type="button" className="secondary-button settings-add" onClick={() => onChange(addParameter(params))}>
+      <button type="button" className="secondary-button is-small settings-add" onClick={() => onChange(addParameter(params))}>
         + Add Parameter
       </button>
     </div>

@@ -94,7 +94,7 @@ export function ExportsTab({ defaults }: { defaults: Settings | null }) {
         </p>
       </Section>
       <div className="settings-reset-row">
-        <button type="button" className="settings-danger" disabled={!defaults} onClick={reset}>
+        <button type="button" className="danger-button settings-danger" disabled={!defaults} onClick={reset}>
           Reset Exports to Defaults
         </button>
       </div>

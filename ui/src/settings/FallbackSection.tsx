@@ -26,10 +26,10 @@ export function FallbackSection({
       {on && (
         <div className="settings-fields">
           {modelField}
-          <label className="settings-field">
-            <span className="settings-label">Prompt</span>
+          <label className="field settings-field">
+            <span className="field-label settings-label">Prompt</span>
             <textarea
-              className="settings-textarea"
+              className="input settings-textarea"
               rows={4}
               value={record.fallbackModel.prompt}
               onChange={(event) => editing.changeModel("fallbackModel", { prompt: event.target.value })}

@@ -36,8 +36,8 @@ export function LibraryTab() {
         <p className="settings-muted">{SORT_NOTE}</p>
       </Section>
       <Section title="AI Cleanup">
-        <div className="settings-field">
-          <span className="settings-label">Cleanup prompt</span>
+        <div className="field settings-field">
+          <span className="field-label settings-label">Cleanup prompt</span>
           <p className="settings-muted">{CLEANUP_NOTE}</p>
           <PromptEditor
             textInUse={cleanupPrompt}

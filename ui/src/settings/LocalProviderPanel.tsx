@@ -32,10 +32,10 @@ function ModelNameField({
   onChange: (model: string) => void;
 }) {
   return (
-    <label className="settings-field">
-      <span className="settings-label">Model Name</span>
-      <input className="settings-input" value={value} placeholder={placeholder} spellCheck={false} onChange={(event) => onChange(event.target.value)} />
-      {hint && <span className="settings-hint">{hint}</span>}
+    <label className="field settings-field">
+      <span className="field-label settings-label">Model Name</span>
+      <input className="input settings-input" value={value} placeholder={placeholder} spellCheck={false} onChange={(event) => onChange(event.target.value)} />
+      {hint && <span className="field-hint settings-hint">{hint}</span>}
     </label>
   );
 }
@@ -51,7 +51,7 @@ function ServerAddress({ record, editing, test }: { record: ProviderSettings; ed
     <Section title="Server URL">
       <div className="settings-inline">
         <input
-          className="settings-input"
+          className="input settings-input"
           aria-label="Server URL"
           value={record.baseUrl ?? ""}
           placeholder="http://localhost:11434/v1"
@@ -109,8 +109,8 @@ export function LocalProviderPanel({ record, editing }: { record: ProviderSettin
       />
       <Fold title="Advanced Settings">
         <SamplingControls model={primary} change={(partial) => editing.changeModel("primaryModel", partial)} />
-        <div className="settings-field">
-          <span className="settings-label">Custom Parameters</span>
+        <div className="field settings-field">
+          <span className="field-label settings-label">Custom Parameters</span>
           <CustomParameters
             params={primary.customParameters ?? {}}
             emptyText="No custom parameters."

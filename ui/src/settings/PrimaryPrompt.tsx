@@ -9,8 +9,8 @@ import type { ProviderEditing } from "./useProviderEditing";
 export function PrimaryPrompt({ record, editing }: { record: ProviderSettings; editing: ProviderEditing }) {
   const saved = useAppState((state) => state.settings.savedPrompts);
   return (
-    <div className="settings-field">
-      <span className="settings-label">Prompt</span>
+    <div className="field settings-field">
+      <span className="field-label settings-label">Prompt</span>
       <PromptEditor
         textInUse={record.primaryModel.prompt}
         activeId={record.activePromptId}

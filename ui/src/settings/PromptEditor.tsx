@@ -27,7 +27,7 @@ function NameField({ initial, done }: { initial: string; done: (name: string | n
   };
   return (
     <input
-      className="settings-input prompt-name-field"
+      className="input settings-input prompt-name-field"
       placeholder="Prompt name"
       aria-label="Prompt name"
       autoFocus
@@ -70,10 +70,10 @@ function SavedPromptRow({ prompt, current, edited, renaming, select, startRename
             {prompt.name}
             {current && edited && <EditedMark />}
           </button>
-          <button type="button" className="settings-icon" title="Rename" aria-label="Rename" onClick={startRename}>
+          <button type="button" className="icon-button settings-icon" title="Rename" aria-label="Rename" onClick={startRename}>
             ✎
           </button>
-          <button type="button" className="settings-icon" title="Delete prompt" aria-label="Delete prompt" onClick={remove}>
+          <button type="button" className="icon-button settings-icon" title="Delete prompt" aria-label="Delete prompt" onClick={remove}>
             ×
           </button>
         </>
@@ -131,7 +131,7 @@ export function PromptEditor({ textInUse, activeId, saved, note, use, storeSaved
         <div className="prompt-list">
           <div className="prompt-list-head">
             <span>Saved prompts</span>
-            <button type="button" className="settings-icon" title="Save the text in the box as a new prompt" onClick={() => setNaming(true)}>
+            <button type="button" className="icon-button settings-icon" title="Save the text in the box as a new prompt" onClick={() => setNaming(true)}>
               +
             </button>
           </div>
@@ -166,7 +166,7 @@ export function PromptEditor({ textInUse, activeId, saved, note, use, storeSaved
           </ul>
         </div>
         <textarea
-          className="settings-textarea prompt-box"
+          className="input settings-textarea prompt-box"
           aria-label="Prompt"
           value={draft}
           rows={9}
@@ -176,7 +176,7 @@ export function PromptEditor({ textInUse, activeId, saved, note, use, storeSaved
       {edited && (
         <div className="prompt-edited-bar">
           <span>Prompt has been edited. Save to update.</span>
-          <button type="button" className="primary-button" onClick={current ? saveOver : () => setNaming(true)}>
+          <button type="button" className="primary-button is-small" onClick={current ? saveOver : () => setNaming(true)}>
             {current ? "Save Prompt" : "Save as New"}
           </button>
         </div>

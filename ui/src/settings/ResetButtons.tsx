@@ -3,7 +3,7 @@
 
 export function ResetModelButton({ reset }: { reset: (() => void) | null }) {
   return (
-    <button type="button" className="secondary-button settings-small-button" disabled={!reset} onClick={() => reset?.()}>
+    <button type="button" className="secondary-button is-small settings-small-button" disabled={!reset} onClick={() => reset?.()}>
       Reset
     </button>
   );
@@ -22,7 +22,7 @@ export function ProviderResetButton({
     <div className="settings-reset-row">
       <button
         type="button"
-        className="settings-danger"
+        className="danger-button settings-danger"
         disabled={!reset}
         onClick={() => {
           if (!reset || !window.confirm(`Reset ${label} settings to defaults?`)) return;

@@ -64,7 +64,7 @@ export function SettingsView() {
   return (
     <section className="settings-view" data-view="settings">
       <header className="settings-head">
-        <button type="button" className="settings-back" title="Back" aria-label="Back" onClick={() => appStore().getState().setView("queue")}>
+        <button type="button" className="icon-button is-outlined settings-back" title="Back" aria-label="Back" onClick={() => appStore().getState().setView("queue")}>
           ←
         </button>
         <h1>Settings</h1>

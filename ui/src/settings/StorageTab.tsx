@@ -93,7 +93,7 @@ function UsageBlock({ usage, loading, reload }: StorageUsageState) {
         <Section title="Clear Storage">
           <div className="settings-inline">
             {CLEARINGS.map((entry) => (
-              <button key={entry.label} type="button" className="settings-danger" disabled={clearing} onClick={() => void clear(entry)}>
+              <button key={entry.label} type="button" className="danger-button settings-danger" disabled={clearing} onClick={() => void clear(entry)}>
                 {entry.label}
               </button>
             ))}
@@ -111,7 +111,7 @@ export function StorageTab() {
   const help = (
     <button
       type="button"
-      className="settings-icon settings-help"
+      className="icon-button is-outlined is-round settings-icon settings-help"
       title="What the working directory is for"
       aria-label="What the working directory is for"
       onClick={() => appStore().getState().openHelp("settings", "storage")}

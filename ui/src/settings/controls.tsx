@@ -10,10 +10,10 @@ export function OnOffSwitch({ on, onChange, label }: { on: boolean; onChange: (o
       role="switch"
       aria-checked={on}
       aria-label={label}
-      className={`settings-switch${on ? " is-on" : ""}`}
+      className={`switch settings-switch${on ? " is-on" : ""}`}
       onClick={() => onChange(!on)}
     >
-      <span className="settings-switch-knob" aria-hidden="true" />
+      <span className="switch-knob settings-switch-knob" aria-hidden="true" />
       <span className="settings-switch-text">{on ? "On" : "Off"}</span>
     </button>
   );
@@ -21,9 +21,9 @@ export function OnOffSwitch({ on, onChange, label }: { on: boolean; onChange: (o
 
 export function Section({ title, aside, children }: { title: string; aside?: ReactNode; children: ReactNode }) {
   return (
-    <section className="settings-section">
+    <section className="card settings-section">
       <div className="settings-section-head">
-        <h3>{title}</h3>
+        <h3 className="section-title">{title}</h3>
         {aside}
       </div>
       {children}
@@ -35,13 +35,13 @@ export function Section({ title, aside, children }: { title: string; aside?: Rea
 export function Fold({ title, badge, children }: { title: string; badge?: string; children: ReactNode }) {
   const [open, setOpen] = useState(false);
   return (
-    <section className={`settings-section settings-fold${open ? " is-open" : ""}`}>
+    <section className={`card settings-section settings-fold${open ? " is-open" : ""}`}>
       <button type="button" className="settings-fold-head" aria-expanded={open} onClick={() => setOpen(!open)}>
         <span className="settings-fold-arrow" aria-hidden="true">
           ▸
         </span>
-        <h3>{title}</h3>
-        {badge && <span className="settings-badge">{badge}</span>}
+        <h3 className="section-title">{title}</h3>
+        {badge && <span className="badge settings-badge">{badge}</span>}
       </button>
       {open && <div className="settings-fold-body">{children}</div>}
     </section>
@@ -64,7 +64,7 @@ export function SecretField({
     <div className="settings-secret">
       <input
         type={shown ? "text" : "password"}
-        className="settings-input"
+        className="input settings-input"
         aria-label={label}
         value={value}
         placeholder={placeholder}

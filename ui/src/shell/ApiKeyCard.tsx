@@ -32,14 +32,14 @@ export function shouldShowApiKeyCard(provider: ProviderId, apiKey: string, dismi
 export function ApiKeyCard({ provider, selectProvider, openSettings, dismiss }: ApiKeyCardProps) {
   const { name, keyPage } = PROVIDER_LINKS[provider];
   return (
-    <section className="api-key-card" aria-labelledby="api-key-card-title">
-      <button type="button" className="card-close" title="Dismiss for now" aria-label="Dismiss for now" onClick={dismiss}>
+    <section className="card api-key-card" aria-labelledby="api-key-card-title">
+      <button type="button" className="icon-button card-close" title="Dismiss for now" aria-label="Dismiss for now" onClick={dismiss}>
         ×
       </button>
       <h2 id="api-key-card-title">Set up your API key to start transcribing</h2>
       <label className="api-key-provider">
         Choose your provider:
-        <select value={provider} onChange={(event) => selectProvider(event.target.value as ProviderId)}>
+        <select className="select" value={provider} onChange={(event) => selectProvider(event.target.value as ProviderId)}>
           {KEY_CARD_PROVIDERS.map((option) => (
             <option key={option.id} value={option.id}>
               {option.label}

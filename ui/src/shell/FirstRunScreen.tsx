@@ -36,7 +36,7 @@ export function FirstRunScreen({ theme, choose, version }: FirstRunScreenProps) 
 
   return (
     <main className="first-run">
-      <section className="first-run-card" aria-labelledby="first-run-heading">
+      <section className="card first-run-card" aria-labelledby="first-run-heading">
         <div className="first-run-brand">
           <Logo theme={theme} />
           <span className="app-title">Quillmark</span>

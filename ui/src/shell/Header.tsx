@@ -24,7 +24,7 @@ export interface HeaderProps {
 function Badge({ count, title }: { count: number; title: string }) {
   if (count <= 0) return null;
   return (
-    <span className="header-badge" title={title}>
+    <span className="badge is-accent header-badge" title={title}>
       {count}
     </span>
   );
