@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -34,16 +35,21 @@ cv::Size scaledSize(cv::Size size, double scale) {
   return {canvasExtent(size.width * scale), canvasExtent(size.height * scale)};
 }
 
-// libjpeg decodes at 1/2, 1/4 or 1/8 of the size for a fraction of a full decode (it skips
-// most of the inverse transform); the largest reduction still at least `width` wide is taken.
-// JPEGs with an Exif segment are decoded whole, which honours their orientation tag.
-cv::Mat decodeAtLeastWide(const std::string& bytes, int width) {
+// The image's own size: from a JPEG's header when no Exif orientation tag may turn it.
+std::optional<cv::Size> plainJpegSize(std::string_view bytes) {
   const std::optional<JpegHeader> header = readJpegHeader(bytes);
-  if (!header || header->hasExif) return decodeImage(bytes);
+  if (!header || header->hasExif) return std::nullopt;
+  return header->size;
+}
+
+// libjpeg decodes at 1/2, 1/4 or 1/8 of the size for a fraction of a full decode (it skips
+// most of the inverse transform); the largest reduction of the JPEG's `size` that is still at
+// least `target` is taken.
+cv::Mat decodeAtLeast(std::string_view bytes, cv::Size size, cv::Size target) {
   static constexpr std::pair<int, int> kReductions[] = {
       {8, cv::IMREAD_REDUCED_COLOR_8}, {4, cv::IMREAD_REDUCED_COLOR_4}, {2, cv::IMREAD_REDUCED_COLOR_2}};
   for (const auto& [factor, flag] : kReductions) {
-    if (header->size.width / factor < width) continue;
+    if (size.width / factor < target.width || size.height / factor < target.height) continue;
     const cv::Mat buffer(1, static_cast<int>(bytes.size()), CV_8U, const_cast<char*>(bytes.data()));
     try {
       cv::Mat reduced = cv::imdecode(buffer, flag);
@@ -55,13 +61,27 @@ cv::Mat decodeAtLeastWide(const std::string& bytes, int width) {
   return decodeImage(bytes);
 }
 
+// Both thumbnails take their size from the image's full size, also when it is decoded reduced
+// (whose sides are rounded up). Images other than JPEGs, and JPEGs an Exif tag may turn, are
+// decoded whole.
+std::string thumbnailOf(std::string_view bytes, const std::function<cv::Size(cv::Size)>& sizeFor, double quality) {
+  const std::optional<cv::Size> plain = plainJpegSize(bytes);
+  if (!plain) {
+    const cv::Mat image = decodeImage(bytes);
+    return scaledJpegDataUrl(image, sizeFor(image.size()), quality);
+  }
+  const cv::Size target = sizeFor(*plain);
+  return scaledJpegDataUrl(decodeAtLeast(bytes, *plain, target), target, quality);
+}
+
 }  // namespace
 
 std::string makeQueueThumbnail(std::string_view imageBytes) {
-  const cv::Mat image = decodeImage(imageBytes);
-  const double scale = std::min(static_cast<double>(kQueueThumbnailBox) / image.cols,
-                                static_cast<double>(kQueueThumbnailBox) / image.rows);
-  return scaledJpegDataUrl(image, scaledSize(image.size(), scale), kQueueThumbnailQuality);
+  const auto box = [](cv::Size size) {
+    return scaledSize(size, std::min(static_cast<double>(kQueueThumbnailBox) / size.width,
+                                      static_cast<double>(kQueueThumbnailBox) / size.height));
+  };
+  return thumbnailOf(imageBytes, box, kQueueThumbnailQuality);
 }
 
 std::string makeResultThumbnail(std::string_view base64OrDataUrl) {
@@ -71,12 +91,10 @@ std::string makeResultThumbnail(std::string_view base64OrDataUrl) {
   } catch (const util::Error&) {
     bytes.clear();  // the decode below fails with "Failed to load image"
   }
-  const std::optional<JpegHeader> header = readJpegHeader(bytes);
-  const cv::Mat image = decodeAtLeastWide(bytes, kResultThumbnailWidth);
-  // A reduced decode rounds its sides up; the thumbnail's height follows the full size.
-  const cv::Size full = header && !header->hasExif ? header->size : image.size();
-  return scaledJpegDataUrl(image, scaledSize(full, static_cast<double>(kResultThumbnailWidth) / full.width),
-                           kResultThumbnailQuality);
+  const auto width200 = [](cv::Size size) {
+    return scaledSize(size, static_cast<double>(kResultThumbnailWidth) / size.width);
+  };
+  return thumbnailOf(bytes, width200, kResultThumbnailQuality);
 }
 
 }  // namespace quillmark::images

@@ -109,24 +109,30 @@ struct ThumbnailCase {
   const char* name;
   cv::Size source;
   cv::Size expected;
+  const char* format = ".png";  // JPEGs large enough are decoded reduced
 };
 
 class QueueThumbnailTest : public ::testing::TestWithParam<ThumbnailCase> {};
 
 TEST_P(QueueThumbnailTest, FitsTheEightyPixelBox) {
   const ThumbnailCase& c = GetParam();
-  std::vector<unsigned char> png;
-  cv::imencode(".png", cv::Mat(c.source, CV_8UC3, cv::Scalar(10, 120, 240)), png);
-  const std::string thumbnail = makeQueueThumbnail(std::string(png.begin(), png.end()));
+  std::vector<unsigned char> bytes;
+  cv::imencode(c.format, cv::Mat(c.source, CV_8UC3, cv::Scalar(10, 120, 240)), bytes);
+  const std::string thumbnail = makeQueueThumbnail(std::string(bytes.begin(), bytes.end()));
   ASSERT_TRUE(thumbnail.starts_with("data:image/jpeg;base64,"));
-  EXPECT_EQ(decodeBase64Image(thumbnail).size(), c.expected);
+  const cv::Mat decoded = decodeBase64Image(thumbnail);
+  EXPECT_EQ(decoded.size(), c.expected);
+  EXPECT_NEAR(decoded.at<cv::Vec3b>(decoded.rows / 2, decoded.cols / 2)[2], 240, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, QueueThumbnailTest,
                          ::testing::Values(ThumbnailCase{"OnePixelIsEnlarged", {1, 1}, {80, 80}},
                                            ThumbnailCase{"Wide", {4000, 1000}, {80, 20}},
                                            ThumbnailCase{"Tall", {300, 900}, {26, 80}},
-                                           ThumbnailCase{"Sliver", {5000, 2}, {80, 1}}),
+                                           ThumbnailCase{"Sliver", {5000, 2}, {80, 1}},
+                                           ThumbnailCase{"ScanJpeg", {1700, 2200}, {61, 80}, ".jpg"},
+                                           ThumbnailCase{"SliverJpeg", {5000, 2}, {80, 1}, ".jpg"},
+                                           ThumbnailCase{"TinyJpeg", {3, 2}, {80, 53}, ".jpg"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResultThumbnail, IsTwoHundredWideInProportion) {
