@@ -37,9 +37,7 @@ export function Fold({ title, badge, children }: { title: string; badge?: string
   return (
     <section className={`card settings-section settings-fold${open ? " is-open" : ""}`}>
       <button type="button" className="settings-fold-head" aria-expanded={open} onClick={() => setOpen(!open)}>
-        <span className="settings-fold-arrow" aria-hidden="true">
-          ▸
-        </span>
+        <span className={`chevron settings-fold-arrow${open ? " is-open" : ""}`} aria-hidden="true" />
         <h3 className="section-title">{title}</h3>
         {badge && <span className="badge settings-badge">{badge}</span>}
       </button>
