@@ -30,7 +30,7 @@ function ActivityLog() {
   const shown = recentLogs(logs);
   return (
     <section className="card is-flush run-card activity-log">
-      <button type="button" className="activity-log-toggle" aria-expanded={open} onClick={() => setOpen(!open)}>
+      <button type="button" className="fold-head activity-log-toggle" aria-expanded={open} onClick={() => setOpen(!open)}>
         <span className={`chevron${open ? " is-open" : ""}`} aria-hidden="true" />
         Activity Log
         <span className="badge activity-log-count">{logs.length}</span>

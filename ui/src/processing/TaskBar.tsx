@@ -54,7 +54,7 @@ function PlayButton({ task, cancelling, runAlive }: { task: ActiveTask; cancelli
       disabled={cancelling || starting}
       onClick={() => void press()}
     >
-      {starting ? <span className="task-bar-spinner" aria-hidden="true" /> : action === "pause" ? <PauseIcon /> : <PlayIcon />}
+      {starting ? <span className="spinner is-small task-bar-spinner" aria-hidden="true" /> : action === "pause" ? <PauseIcon /> : <PlayIcon />}
     </button>
   );
 }

@@ -34,7 +34,7 @@ function rowsOf(groups: readonly ResultGroup[], open: ReadonlySet<string>): Row[
 
 function GroupRow({ group, open, toggle }: { group: ResultGroup; open: boolean; toggle: () => void }) {
   return (
-    <button type="button" className="preview-group" aria-expanded={open} onClick={toggle}>
+    <button type="button" className="fold-head preview-group" aria-expanded={open} onClick={toggle}>
       <span className={`chevron${open ? " is-open" : ""}`} aria-hidden="true" />
       <span className="preview-group-name">{group.name}</span>
       {groupNotes(group).map((note) => (

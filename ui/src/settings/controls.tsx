@@ -36,7 +36,7 @@ export function Fold({ title, badge, children }: { title: string; badge?: string
   const [open, setOpen] = useState(false);
   return (
     <section className={`card settings-section settings-fold${open ? " is-open" : ""}`}>
-      <button type="button" className="settings-fold-head" aria-expanded={open} onClick={() => setOpen(!open)}>
+      <button type="button" className="fold-head settings-fold-head" aria-expanded={open} onClick={() => setOpen(!open)}>
         <span className={`chevron settings-fold-arrow${open ? " is-open" : ""}`} aria-hidden="true" />
         <h3 className="section-title">{title}</h3>
         {badge && <span className="badge settings-badge">{badge}</span>}
