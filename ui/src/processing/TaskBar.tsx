@@ -48,7 +48,7 @@ function PlayButton({ task, cancelling, runAlive }: { task: ActiveTask; cancelli
   return (
     <button
       type="button"
-      className="task-bar-button"
+      className="icon-button is-outlined is-round task-bar-button"
       title={tooltip}
       aria-label={tooltip}
       disabled={cancelling || starting}
@@ -103,7 +103,7 @@ export function TaskBar() {
         <PlayButton task={task} cancelling={cancelling} runAlive={runAlive} />
         <button
           type="button"
-          className="task-bar-button is-cancel"
+          className="icon-button is-outlined is-round task-bar-button is-cancel"
           title={cancelling ? "Cancelling..." : "Cancel"}
           aria-label={cancelling ? "Cancelling..." : "Cancel"}
           disabled={cancelling}
