@@ -215,6 +215,11 @@ test("an API key, a folder of letters and a PDF, and two models give a page coun
   await page.evaluate(() => document.activeElement?.blur());
   await page.$eval(".run-bar", (bar) => bar.scrollIntoView({ block: "start" }));
   await inBothThemes(page, "new-screen-queue");
+  // The picker open on the provider's list, the chosen models first.
+  await page.click('.run-bar input[aria-label="Models"]');
+  await page.waitForSelector(".model-rows .model-name");
+  await inBothThemes(page, "model-picker-open");
+  await page.keyboard.press("Escape");
 });
 
 test("Test 5 pages runs the first five pages and calibrates the estimate with their real cost", async () => {
