@@ -1,11 +1,11 @@
 // The settings view: back to the New screen, the tabs, and under them the version and the
 // privacy policy. Every change is stored at once; there is nothing to save or cancel.
 
-import { useEffect, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 
-import { invoke } from "../bootstrap/bridge";
 import { PRIVACY_POLICY_PAGE } from "../shell/links";
 import { openExternal } from "../shell/openExternal";
+import { useAppVersion } from "../shell/useAppVersion";
 import { appStore } from "../state/store";
 import type { ProviderId } from "../state/types";
 import { ExportsTab } from "./ExportsTab";
@@ -16,16 +16,6 @@ import { SystemTab } from "./SystemTab";
 import { SETTINGS_TABS, type SettingsTab } from "./settingsRules";
 import { useSettingsDefaults } from "./useSettingsDefaults";
 import "./settings.css";
-
-function useAppVersion(): string | null {
-  const [version, setVersion] = useState<string | null>(null);
-  useEffect(() => {
-    invoke("app_info", {})
-      .then((info) => setVersion(info.version))
-      .catch(() => setVersion(null));
-  }, []);
-  return version;
-}
 
 function TabBar({ open, choose }: { open: SettingsTab; choose: (tab: SettingsTab) => void }) {
   return (

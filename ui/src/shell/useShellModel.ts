@@ -1,12 +1,12 @@
 // What the shell reads from and changes in the window's store: the view, the theme setting,
 // the selected provider with its key, and the window-lived API-key card dismissal.
 
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
 
-import { invoke } from "../bootstrap/bridge";
 import { appStore, useAppState } from "../state/store";
 import type { ViewName as StoreViewName } from "../state/types";
 import type { ProviderId } from "./links";
+import { useAppVersion } from "./useAppVersion";
 import type { ThemeSetting, ViewName } from "./views";
 
 export interface ShellModel {
@@ -24,16 +24,6 @@ export interface ShellModel {
   version: string | null;
 }
 
-function useVersion(): string | null {
-  const [version, setVersion] = useState<string | null>(null);
-  useEffect(() => {
-    invoke("app_info", {})
-      .then((info) => setVersion(info.version))
-      .catch(() => setVersion(null));
-  }, []);
-  return version;
-}
-
 export function useShellModel(): ShellModel {
   const view = useAppState((state) => state.view) as ViewName;
   const theme = useAppState((state) => state.settings.theme);
@@ -41,7 +31,7 @@ export function useShellModel(): ShellModel {
   const providers = useAppState((state) => state.settings.providers);
   // Lasts as long as the window's page: a reload or a new window shows the card again.
   const [apiKeyAlertDismissed, setDismissed] = useState(false);
-  const version = useVersion();
+  const version = useAppVersion();
 
   // The run and image-preparation screens add their views to the store's list when they land;
   // the header only ever asks for views the store already knows.
