@@ -16,6 +16,16 @@ import type { ProviderEditing } from "./useProviderEditing";
 
 const MODEL_PLACEHOLDER = "Select or type a model...";
 
+/** "Model" with the single-model picker, for the primary and the fallback model alike. */
+function ModelField({ provider, value, title, change }: { provider: ProviderId; value: string; title: string; change: (model: string) => void }) {
+  return (
+    <div className="field settings-field">
+      <span className="field-label settings-label">Model</span>
+      <SingleModelPicker provider={provider} value={value} placeholder={MODEL_PLACEHOLDER} title={title} onChange={change} />
+    </div>
+  );
+}
+
 function KeyPageLink({ provider }: { provider: ProviderId }) {
   const page = PROVIDER_LINKS[provider].keyPage;
   if (!page) return null;
@@ -55,16 +65,12 @@ export function CloudProviderPanel({
       </Section>
       <Section title="Primary Model" aside={<ResetModelButton reset={editing.resetPrimary} />}>
         <div className="settings-fields">
-          <div className="field settings-field">
-            <span className="field-label settings-label">Model</span>
-            <SingleModelPicker
-              provider={provider}
-              value={record.primaryModel.model}
-              placeholder={MODEL_PLACEHOLDER}
-              title="Primary model"
-              onChange={(model) => editing.changeModel("primaryModel", { model })}
-            />
-          </div>
+          <ModelField
+            provider={provider}
+            value={record.primaryModel.model}
+            title="Primary model"
+            change={(model) => editing.changeModel("primaryModel", { model })}
+          />
           <SamplingControls model={record.primaryModel} change={(partial) => editing.changeModel("primaryModel", partial)} />
           <PrimaryPrompt record={record} editing={editing} />
         </div>
@@ -80,16 +86,12 @@ export function CloudProviderPanel({
         record={record}
         editing={editing}
         modelField={
-          <div className="field settings-field">
-            <span className="field-label settings-label">Model</span>
-            <SingleModelPicker
-              provider={provider}
-              value={record.fallbackModel.model}
-              placeholder={MODEL_PLACEHOLDER}
-              title="Fallback model"
-              onChange={(model) => editing.changeModel("fallbackModel", { model })}
-            />
-          </div>
+          <ModelField
+            provider={provider}
+            value={record.fallbackModel.model}
+            title="Fallback model"
+            change={(model) => editing.changeModel("fallbackModel", { model })}
+          />
         }
       />
       <ProviderResetButton label={label} reset={editing.resetAll} />
