@@ -5,9 +5,9 @@
 
 #include "cli/output.hpp"
 #include "cli/verb.hpp"
-#include "core/library/page_search.hpp"
-#include "core/library/query_matcher.hpp"
-#include "core/library/query_parser.hpp"
+#include "core/search/page_search.hpp"
+#include "core/search/query_matcher.hpp"
+#include "core/search/query_parser.hpp"
 #include "core/platform/file_bytes.hpp"
 #include "core/util/error.hpp"
 
@@ -62,7 +62,7 @@ struct FileResult {
 };
 
 void addMatchLine(const GrepOptions& options, const std::string& path, std::size_t page,
-                  const library::PageMatch& match, FileResult& result) {
+                  const search::PageMatch& match, FileResult& result) {
   if (!options.json) {
     result.output += path + ":" + std::to_string(page) + ": " + match.context + "\n";
     return;
@@ -75,7 +75,7 @@ void addMatchLine(const GrepOptions& options, const std::string& path, std::size
 }
 
 // Pages are split on the form feed's byte, which no other UTF-8 sequence contains.
-FileResult searchFile(const GrepOptions& options, const library::PageSearcher& searcher, const std::string& path,
+FileResult searchFile(const GrepOptions& options, const search::PageSearcher& searcher, const std::string& path,
                       std::string_view content) {
   FileResult result;
   std::size_t page = 1;
@@ -87,9 +87,9 @@ FileResult searchFile(const GrepOptions& options, const library::PageSearcher& s
       result.matches += searcher.count(text);
       continue;
     }
-    const std::vector<library::PageMatch> matches = searcher.search(text, true);
+    const std::vector<search::PageMatch> matches = searcher.search(text, true);
     result.matches += matches.size();
-    for (const library::PageMatch& match : matches) addMatchLine(options, path, page, match, result);
+    for (const search::PageMatch& match : matches) addMatchLine(options, path, page, match, result);
   }
   return result;
 }
@@ -102,7 +102,7 @@ void printCount(const GrepOptions& options, const std::string& path, std::size_t
   }
 }
 
-FileResult searchPath(const GrepOptions& options, const library::PageSearcher& searcher, const std::string& path) {
+FileResult searchPath(const GrepOptions& options, const search::PageSearcher& searcher, const std::string& path) {
   // Runs on a worker thread: every failure comes back as a value.
   try {
     thread_local std::string content;  // one buffer per worker, reused file after file
@@ -118,7 +118,7 @@ FileResult searchPath(const GrepOptions& options, const library::PageSearcher& s
 // Searches the files on several threads and hands each result to `report` in the order the
 // files were given, so output reads as if the files were searched one after another.
 template <typename Report>
-void searchInOrder(const GrepOptions& options, const library::PageSearcher& searcher, Report report) {
+void searchInOrder(const GrepOptions& options, const search::PageSearcher& searcher, Report report) {
   const std::size_t count = options.files.size();
   std::vector<std::optional<FileResult>> results(count);
   std::mutex lock;
@@ -151,13 +151,13 @@ int runGrep(const VerbArguments& arguments) {
   const GrepOptions options = parseGrepArguments(arguments);
   std::string queryText;
   try {
-    queryText = library::checkedQueryText(options.query);
+    queryText = search::checkedQueryText(options.query);
   } catch (const util::Error& error) {
     printError(error.what());
     return kExitError;
   }
-  const library::CompiledQuery query(library::parseQuery(queryText));
-  const library::PageSearcher searcher(query);
+  const search::CompiledQuery query(search::parseQuery(queryText));
+  const search::PageSearcher searcher(query);
   bool failed = false;
   std::size_t total = 0;
   searchInOrder(options, searcher, [&](const std::string& path, FileResult& result) {

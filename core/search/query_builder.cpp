@@ -1,0 +1,83 @@
+#include "core/search/query_builder.hpp"
+
+#include "core/search/parsed_query.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace quillmark::search {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string trim(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && isBlank(text[begin])) ++begin;
+  while (end > begin && isBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// Trimmed, without double quotes and trailing `~`: the builder adds its own operators.
+std::string cleanEntry(const std::string& entry) {
+  std::string text = trim(entry);
+  std::erase(text, '"');
+  while (!text.empty() && text.back() == '~') text.pop_back();
+  return trim(text);
+}
+
+bool hasSpace(const std::string& text) { return std::any_of(text.begin(), text.end(), isBlank); }
+
+int distanceOr(std::optional<double> value, int fallback) {
+  if (!value || !std::isfinite(*value) || *value < 1) return fallback;
+  return std::min(static_cast<int>(std::floor(*value)), kMaxDistance);
+}
+
+int levelOf(double level) {
+  if (!std::isfinite(level)) return kDefaultLevel;
+  return std::clamp(static_cast<int>(std::floor(level + 0.5)), kMinLevel, kMaxLevel);
+}
+
+std::string levelSuffix(int level) { return level == kDefaultLevel ? "" : "~" + std::to_string(level); }
+
+std::string wordPart(const std::string& word, const std::string& near, const AdvancedSearchFields& fields) {
+  const bool ocr = fields.mode == AdvancedMode::Ocr;
+  const int level = levelOf(fields.level);
+  if (!near.empty()) {
+    const std::string distance = "~" + std::to_string(distanceOr(fields.nearDistance, kDefaultProximityDistance));
+    if (ocr) return "\"" + word + "~ " + near + "~\"" + distance + levelSuffix(level);
+    return "\"" + word + " " + near + "\"" + distance;
+  }
+  if (ocr) return "~\"" + word + "\"" + levelSuffix(level);
+  return hasSpace(word) ? "\"" + word + "\"" : word;
+}
+
+std::vector<std::string> exclusionParts(const AdvancedSearchFields& fields) {
+  std::vector<std::string> parts;
+  const std::string suffix = fields.excludeScope == ExcludeScope::Near
+                                 ? "~" + std::to_string(distanceOr(fields.excludeDistance, kDefaultExcludeDistance))
+                                 : "";
+  std::size_t from = 0;
+  while (from <= fields.exclude.size()) {
+    const std::size_t comma = std::min(fields.exclude.find(',', from), fields.exclude.size());
+    const std::string entry = cleanEntry(fields.exclude.substr(from, comma - from));
+    if (!entry.empty()) parts.push_back((hasSpace(entry) ? "-\"" + entry + "\"" : "-" + entry) + suffix);
+    from = comma + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::string buildQuery(const AdvancedSearchFields& fields) {
+  std::vector<std::string> pieces;
+  const std::string word = cleanEntry(fields.word);
+  if (!word.empty()) pieces.push_back(wordPart(word, cleanEntry(fields.nearWord), fields));
+  for (std::string& part : exclusionParts(fields)) pieces.push_back(std::move(part));
+  std::string query;
+  for (const std::string& piece : pieces) query += (query.empty() ? "" : " ") + piece;
+  return query;
+}
+
+}  // namespace quillmark::search
