@@ -8,6 +8,7 @@ void addRunCommands(CommandTable& table);  // run_commands.cpp
 void addSourceFolderCommands(CommandTable& table);  // source_folder_commands.cpp
 void addModelCommands(CommandTable& table);  // model_commands.cpp
 void addSettingsScreenCommands(CommandTable& table);  // settings_screen_commands.cpp
+void addSearchOperatorCommands(CommandTable& table);  // search_operator_commands.cpp
 
 const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
@@ -25,6 +26,7 @@ const CommandTable& CommandTable::standard() {
     addImageCommands(built);
     addModelCommands(built);
     addSettingsScreenCommands(built);
+    addSearchOperatorCommands(built);
     return built;
   }();
   return table;

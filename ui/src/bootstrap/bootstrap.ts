@@ -1,8 +1,11 @@
 // Everything the page does before the application's screens load, in this order: the
 // extension storage, (inside the host) the window's API keys, keyboard forwarding and outside
-// links, the platform object, then (inside the host) the store and the theme sync, and last the
-// screens. The store loads after the bridge exists because loading reads through it.
+// links, the platform object, the desktop help topic and the search operators, then (inside the
+// host) the store and the theme sync, and last the screens. The store loads after the bridge
+// exists because loading reads through it.
 
+import { addDesktopTopic } from "../help/helpTopics";
+import { setSearchOperators } from "../help/searchOperators";
 import { ApiKeyCache, apiKeyAccount } from "../state/apiKeys";
 import { browserStorageBackend, installExtensionStorage, type StorageBackend } from "../state/extensionStorage";
 import { startAppStore } from "../state/startup";
@@ -34,6 +37,15 @@ function credentialCache(bridge: Bridge): ApiKeyCache {
   });
 }
 
+/** The help's operator table comes from the core's own list; without it the table is empty. */
+async function loadSearchOperators(bridge: Bridge): Promise<void> {
+  try {
+    setSearchOperators(await bridge.invoke("search_operators", {}));
+  } catch (error) {
+    console.error("[Quillmark] the search operators could not be loaded:", error);
+  }
+}
+
 declare global {
   interface Window {
     __qmTestHooks?: boolean;
@@ -46,6 +58,7 @@ export async function bootstrap(loadScreens: () => void): Promise<void> {
   const inHost = bridge.available;
   const extension = installExtensionStorage(inHost ? hostStorageBackend(bridge) : browserStorageBackend(window.localStorage));
   let keys: ApiKeyCache | null = null;
+  const operators = inHost ? loadSearchOperators(bridge) : Promise.resolve();
   if (inHost) {
     keys = credentialCache(bridge);
     // Every provider's account, so a key stored from quillmark-cli is seen on the first start.
@@ -55,6 +68,9 @@ export async function bootstrap(loadScreens: () => void): Promise<void> {
     bridge.onHostEvent("qm:saved", (payload) => showSavedNotice(payload));
   }
   publishPlatform(inHost, (jpegBase64) => bridge.invoke("ocr_words", { jpegBase64 }));
+  // Before the help is first used: its index is built once, with this topic and the operators.
+  addDesktopTopic();
+  await operators;
   if (inHost && keys) {
     try {
       const store = await startAppStore(bridge, keys, extension);

@@ -1,6 +1,7 @@
 // Every host command the page may call, with its argument and reply types. The host has the
 // same list in its command table; a name missing here cannot be invoked.
 
+import type { SearchOperator } from "../help/types";
 import type { ImageEdits } from "../images/types";
 import type { QueueFile, Settings } from "../state/types";
 
@@ -89,6 +90,9 @@ export interface HostCommands {
   // model server's connection test.
   settings_defaults: { args: Nothing; reply: Settings };
   local_server_test: { args: { baseUrl: string; apiKey?: string }; reply: { ok: boolean; text: string } };
+
+  // The search language's operators, as the help and the search boxes' operator help list them.
+  search_operators: { args: Nothing; reply: SearchOperator[] };
 }
 
 /** One recognised word: box is [left, top, right, bottom] as fractions of the image size. */

@@ -4,6 +4,7 @@
 import { useEffect, useState } from "react";
 
 import { bridge } from "../bootstrap/bridge";
+import { HelpView } from "../help/HelpView";
 import { PrepareImagesScreen } from "../images/PrepareImagesScreen";
 import { NewScreen } from "../processing/NewScreen";
 import { ProcessingView } from "../processing/ProcessingView";
@@ -36,6 +37,7 @@ function Screen({ view, model, workingFolder, hasFolder }: ScreenProps) {
   if (view === "processing") return <ProcessingView />;
   if (view === "results") return <ResultsScreen />;
   if (view === "settings") return <SettingsView />;
+  if (view === "help") return <HelpView />;
   if (view !== "queue") return <ViewPlaceholder view={view} />;
   const provider = model.selectedProvider;
   const showCard = shouldShowApiKeyCard(provider, model.apiKeyFor(provider), model.apiKeyAlertDismissed);

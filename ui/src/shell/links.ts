@@ -30,3 +30,5 @@ export const MAKER_PAGE = "https://quillmark.app/about";
 export const OTHER_PRODUCT_PAGE = "https://quillmark.app/tools";
 export const MODEL_RANKINGS_PAGE = "https://quillmark.app/model-rankings";
 export const PRIVACY_POLICY_PAGE = "https://quillmark.app/privacy";
+/** The help's "Report a bug" adds the topic being read as the query key `topic`. */
+export const BUG_REPORT_PAGE = "https://quillmark.app/report-bug";
