@@ -46,7 +46,7 @@ function Suggestions({ choose }: { choose: (query: string) => void }) {
     <div className="help-suggestions">
       <span className="help-suggestions-label">Try searching for</span>
       {HELP_SEARCH_SUGGESTIONS.map((suggestion) => (
-        <button key={suggestion} type="button" className="help-chip" onClick={() => choose(suggestion)}>
+        <button key={suggestion} type="button" className="chip" onClick={() => choose(suggestion)}>
           {suggestion}
         </button>
       ))}

@@ -65,7 +65,7 @@ function ServerAddress({ record, editing, test }: { record: ProviderSettings; ed
       <div className="settings-presets">
         <span className="settings-muted">Presets:</span>
         {LOCAL_SERVER_PRESETS.map((preset) => (
-          <button key={preset.label} type="button" className="settings-chip" title={preset.baseUrl} onClick={() => setBaseUrl(preset.baseUrl)}>
+          <button key={preset.label} type="button" className="chip" title={preset.baseUrl} onClick={() => setBaseUrl(preset.baseUrl)}>
             {preset.label}
           </button>
         ))}

@@ -40,8 +40,8 @@ export const library: HelpTopic = {
       ),
       p(
         "Use ",
-        strong("Rescan"),
-        " after you add or remove files. Removing a library from the list leaves your PDFs alone, and by default keeps its search cache and clean-ups, so adding the same folder again later brings them back.",
+        strong("Scan"),
+        " on the library's row to count again after you add or remove files. Removing a library from the list leaves your PDFs alone, and by default keeps its search cache and clean-ups, so adding the same folder again later brings them back.",
       ),
     ),
     section(
@@ -74,7 +74,7 @@ export const library: HelpTopic = {
       ),
       list(
         ["Files that are unchanged since the last build are skipped, so building again after adding a few files is quick."],
-        ["PDFs larger than 100 MB, and PDFs without a text layer, are counted as failed and left out of searches."],
+        ["A PDF larger than 100 MB cannot be read and is counted as failed; a PDF without a text layer has nothing to search."],
       ),
     ),
     section(

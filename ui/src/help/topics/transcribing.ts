@@ -23,7 +23,7 @@ export const transcribing: HelpTopic = {
         ["Each document in the queue shows its size, its page count and an ", strong("edited"), " tag when you have prepared its images."],
         ["Remove a document with its remove button, or empty the queue with ", strong("Clear all"), "."],
         [
-          "When you add single files rather than a folder, Quillmark may ask for the folder they came from. It needs that folder later to show full-size images in the editor and to put images into exports.",
+          "Quillmark remembers the folder your documents came from and reads the full-size images from there later, for the editor and for exports with images. Keep the documents where they are, or show Quillmark their new folder when it asks.",
         ],
       ),
       tip(
