@@ -40,9 +40,11 @@ function SearchField({ query, setQuery, inputRef }: SearchFieldProps) {
           ×
         </button>
       )}
-      <kbd className="help-search-key" aria-hidden="true">
-        Ctrl K
-      </kbd>
+      {query === "" && (
+        <kbd className="help-search-key" aria-hidden="true">
+          Ctrl K
+        </kbd>
+      )}
     </div>
   );
 }

@@ -63,9 +63,11 @@ describe("help search snippets", () => {
     expect(snippet("  Zoom in and out.   ", "zoom")).toBe("Zoom in and out.");
   });
 
-  it("gives the opening 180 characters when only a title matched", () => {
-    const text = `${"word ".repeat(35)}   tail end`;
-    expect(searchHelp("long", long(text), english)[0].snippet).toBe(text.slice(0, 180).trim());
+  it.each([
+    ["with an ellipsis where the text goes on", `${"word ".repeat(36)}tail end`, `${"word ".repeat(36).trim()}\u2026`],
+    ["whole when it is short", " Zoom in and out. ", "Zoom in and out."],
+  ])("gives the opening 180 characters when only a title matched, %s", (_case, text, expected) => {
+    expect(searchHelp("long", long(text), english)[0].snippet).toBe(expected);
   });
 
   it("measures the cut in the original text when lower-casing changes lengths", () => {

@@ -16,7 +16,7 @@ const POINTS_PER_OCCURRENCE = 2;
 const OCCURRENCES_COUNTED = 10;
 /** Characters of context on each side of the first occurrence. */
 const SNIPPET_CONTEXT = 90;
-/** The snippet of a section whose text does not hold the query: its opening. */
+/** The snippet of a section whose text does not hold the query: its opening, "…" where it goes on. */
 const SNIPPET_OPENING = 180;
 const ELLIPSIS = "\u2026";
 
@@ -69,7 +69,10 @@ function cutAt(text: string, at: number): number {
 export function snippetFor(entry: HelpIndexEntry, q: string): string {
   const text = entry.text;
   const [first] = findOccurrences(foldedText(entry), q, 1);
-  if (!first) return text.slice(0, cutAt(text, SNIPPET_OPENING)).trim();
+  if (!first) {
+    const end = cutAt(text, Math.min(text.length, SNIPPET_OPENING));
+    return `${text.slice(0, end).trim()}${end < text.length ? ELLIPSIS : ""}`;
+  }
   const start = cutAt(text, Math.max(0, first.start - SNIPPET_CONTEXT));
   const end = cutAt(text, Math.min(text.length, first.end + SNIPPET_CONTEXT));
   return `${start > 0 ? ELLIPSIS : ""}${text.slice(start, end).trim()}${end < text.length ? ELLIPSIS : ""}`;

@@ -43,7 +43,7 @@ export const faq: HelpTopic = {
       "Searching and exporting",
       faqIndex(
         qa("What does the tilde (~) do?", "It makes a word tolerant of OCR misreadings and line breaks. ", code("Maloney~"), " also finds Ma1oney and Mal- oney. See ", see("Search operators", "searching", "operators"), "."),
-        qa("Where do my exports go?", "Into your Downloads folder, or the folder you set with File › Set Save Folder…. See ", see("Saved files", "win-app", "saved-files"), "."),
+        qa("Where do my exports go?", "Into your Downloads folder, or into the folder you chose with File › Set Save Folder… in the menu bar. See ", see("Saved files", "win-app", "saved-files"), "."),
         qa("Can I script Quillmark?", "Yes. ", code("quillmark-cli"), " runs transcriptions, exports, OCR-tolerant searches and more from a terminal, on the same working folder and keys as the desktop app. Run ", code("quillmark-cli --help"), " for the list."),
       ),
     ),

@@ -53,7 +53,7 @@ export const winAppTopic: HelpTopic = {
         strong("Downloads"),
         " folder, or into the folder you chose with ",
         strong("File › Set Save Folder…"),
-        ". A short notice at the bottom of the window names each file. ",
+        " in the menu bar. A short notice at the bottom of the window names each file. ",
         strong("Clear Save Folder"),
         " goes back to Downloads.",
       ),
