@@ -85,7 +85,13 @@ const SHAPES: Record<HelpIconName, ReactNode> = {
       <path d="M19 16l.7 1.8 1.8.7-1.8.7L19 21l-.7-1.8-1.8-.7 1.8-.7z" />
     </>
   ),
-  wrench: <path d="M14.5 6.5a4 4 0 0 0 5 5L20 12l-8 8a2.1 2.1 0 0 1-3-3l8-8 .5-.5a4 4 0 0 0-5-5l3 3-1 2-2 1z" />,
+  lifebuoy: (
+    <>
+      <circle cx="12" cy="12" r="9" />
+      <circle cx="12" cy="12" r="4" />
+      <path d="M5.6 5.6l3.6 3.6M14.8 14.8l3.6 3.6M18.4 5.6l-3.6 3.6M9.2 14.8l-3.6 3.6" />
+    </>
+  ),
   question: (
     <>
       <circle cx="12" cy="12" r="9" />

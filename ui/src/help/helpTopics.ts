@@ -57,7 +57,7 @@ export type HelpIconName =
   | "window"
   | "shield"
   | "sparkle"
-  | "wrench"
+  | "lifebuoy"
   | "question";
 
 export const HELP_TOPIC_ICONS: Record<string, HelpIconName> = {
@@ -73,7 +73,7 @@ export const HELP_TOPIC_ICONS: Record<string, HelpIconName> = {
   settings: "sliders",
   privacy: "shield",
   "whats-new": "sparkle",
-  troubleshooting: "wrench",
+  troubleshooting: "lifebuoy",
   faq: "question",
 };
 
