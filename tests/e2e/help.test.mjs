@@ -96,8 +96,8 @@ test("a search lists scored sections with snippets, and a result opens its secti
 
   const operators = await hostCommand(page, "search_operators");
   assert.ok(operators.length > 10);
-  const rows = await page.$$eval(".help-operators tbody tr td:first-child", (cells) => cells.map((cell) => cell.textContent));
-  assert.deepEqual(rows, operators.map((op) => op.syntax));
+  const rows = await page.$$eval(".help-operators tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)));
+  assert.deepEqual(rows, operators.map((op) => [op.syntax, `${op.description}${op.detail}`, op.example]));
   assert.deepEqual(await contentsMarks(), ["Searching", "Search operators"]);
   await inBothThemes(page, "help-operators");
 });
