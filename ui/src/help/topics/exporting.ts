@@ -49,7 +49,7 @@ export const exporting: HelpTopic = {
         [[strong("PAGE XML")], ["A ZIP with one PAGE XML file per page"], ["Transkribus, eScriptorium and other research tools"]],
       ),
       p(
-        "Pages that stopped early carry a note in every format, and CSV gets a status column for them. PDFs use standard fonts: a text with characters those fonts cannot show (for example Greek or Hebrew) cannot be exported as PDF; use TXT, CSV or PAGE XML instead.",
+        "Pages that stopped early carry a note in every format, and CSV gets a status column for them. PDFs set Latin text in the standard PDF fonts and embed a Unicode font for everything else (the long s, Greek, Cyrillic, combining accents), so every character of a transcription reaches the page.",
       ),
     ),
     section(

@@ -16,7 +16,7 @@ export const imagePreparation: HelpTopic = {
       "Smart Adjust",
       p(
         strong("Smart Adjust"),
-        " looks at the page and chooses the settings for you: it crops away the desk and the scanner border, straightens text that is tilted, evens out the brightness and contrast, turns the page to grayscale and lifts faint writing with a little regional contrast and sharpening.",
+        " looks at the page and chooses the settings for you: it crops away the desk and the scanner border, straightens text that is tilted, evens out the brightness and contrast, turns the page to grayscale and lifts faint writing with a little adaptive contrast and sharpening.",
       ),
       steps(
         ["Add images to the queue on the New page, then click ", strong("Prepare Images"), "."],
@@ -34,7 +34,7 @@ export const imagePreparation: HelpTopic = {
         [[strong("Straighten")], ["Level a slightly tilted page, up to 15 degrees either way."]],
         [[strong("Crop")], ["Select Area, then drag the corners or edges to keep only the page."]],
         [[strong("Brightness"), ", ", strong("Contrast")], ["Darken faint ink or lighten a dark scan."]],
-        [[strong("Grayscale"), ", ", strong("Sharpen"), ", regional contrast"], ["Make pale handwriting stand out from stained paper."]],
+        [[strong("Adaptive Contrast"), ", ", strong("Sharpen"), ", ", strong("Grayscale")], ["Make pale handwriting stand out from stained or uneven paper."]],
       ),
       list(
         ["Use the Up and Down arrow keys, or Previous and Next, to move between images; Escape returns to the queue."],
