@@ -67,8 +67,11 @@ std::string joinName(const std::vector<std::string>& words) {
 
 }  // namespace
 
+int runBatchPage(const VerbArguments& arguments);  // verb_batch_pages.cpp
+
 int runBatch(const VerbArguments& arguments) {
   const auto& rest = arguments.rest;
+  if (!rest.empty() && (rest[0] == "page" || rest[0] == "edit" || rest[0] == "diff")) return runBatchPage(arguments);
   if (rest.size() < 2) throw UsageError{"batch needs 'show ID', 'rename ID NAME' or 'delete ID'"};
   const std::string& command = rest[0];
   const std::string& batchId = rest[1];

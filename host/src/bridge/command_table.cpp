@@ -9,6 +9,7 @@ void addSourceFolderCommands(CommandTable& table);  // source_folder_commands.cp
 void addModelCommands(CommandTable& table);  // model_commands.cpp
 void addSettingsScreenCommands(CommandTable& table);  // settings_screen_commands.cpp
 void addSearchOperatorCommands(CommandTable& table);  // search_operator_commands.cpp
+void addReviewCommands(CommandTable& table);  // review_commands.cpp
 
 const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
@@ -27,6 +28,7 @@ const CommandTable& CommandTable::standard() {
     addModelCommands(built);
     addSettingsScreenCommands(built);
     addSearchOperatorCommands(built);
+    addReviewCommands(built);
     return built;
   }();
   return table;

@@ -3,6 +3,19 @@
 
 import type { SearchOperator } from "../help/types";
 import type { ImageEdits } from "../images/types";
+import type {
+  DiffEntry,
+  EditorBatch,
+  HighlightRange,
+  LineBoxRecord,
+  LogLine,
+  OverlayLine,
+  PageRecord,
+  SearchHit,
+  ShownPicture,
+  VersionRecord,
+  VersionsReply,
+} from "../review/types";
 import type { QueueFile, Settings } from "../state/types";
 
 type Nothing = Record<string, never>;
@@ -81,6 +94,45 @@ export interface HostCommands {
   run_resume_batch: { args: { batchId: string; sourceFolder?: string }; reply: boolean };
   run_state: { args: Nothing; reply: Record<string, unknown> };
   run_lock_held: { args: { batchId: string }; reply: boolean };
+
+  // The transcription editor: a saved batch's pages and versions, saves (each naming its page),
+  // the word difference, line boxes over the shown picture, search within the batch, and
+  // reprocessing a page with more models ("qm:editor-log" carries its log lines as they happen).
+  editor_batch: { args: { batchId: string }; reply: EditorBatch & { stopNotices: Record<string, string> } };
+  editor_versions: { args: { batchId: string; pageId: string }; reply: VersionsReply };
+  editor_save: {
+    args: { batchId: string; pageId: string; versionId?: string | null; text: string; positions?: LineBoxRecord | null };
+    reply: { message: string; record?: PageRecord; version?: VersionRecord };
+  };
+  editor_set_primary: {
+    args: { batchId: string; pageId: string; versionId: string };
+    reply: VersionsReply & { record: PageRecord; message: string };
+  };
+  editor_delete_version: { args: { batchId: string; pageId: string; versionId: string }; reply: VersionsReply };
+  editor_diff: { args: { left: string; right: string }; reply: DiffEntry[] };
+  editor_overlay: {
+    args: { text: string; positions?: LineBoxRecord | null; picture: ShownPicture; width: number; height: number };
+    reply: OverlayLine[];
+  };
+  editor_hand_box: {
+    args: {
+      text: string;
+      positions?: LineBoxRecord | null;
+      lineIndex: number;
+      box: [number, number, number, number];
+      picture: ShownPicture;
+      width: number;
+      height: number;
+    };
+    reply: LineBoxRecord;
+  };
+  editor_source_image: { args: { batchId: string; pageId: string }; reply: string | null };
+  editor_search: { args: { batchId: string; query: string }; reply: { results: SearchHit[]; capped: boolean } };
+  editor_highlights: { args: { query: string; text: string }; reply: HighlightRange[] };
+  editor_reprocess: {
+    args: { batchId: string; pageId: string; models: string[] };
+    reply: { versions: VersionRecord[]; logs: LogLine[] };
+  };
 
   // Only when the app runs under end-to-end tests (QUILLMARK_TEST_HOOKS=1).
   test_describe_windows: { args: Nothing; reply: unknown[] };

@@ -9,6 +9,7 @@ import { PrepareImagesScreen } from "../images/PrepareImagesScreen";
 import { NewScreen } from "../processing/NewScreen";
 import { ProcessingView } from "../processing/ProcessingView";
 import { ResultsScreen } from "../processing/ResultsScreen";
+import { EditorScreen } from "../review/EditorScreen";
 import { SettingsView } from "../settings/SettingsView";
 import { TaskBar } from "../processing/TaskBar";
 import { hasAppStore, useAppState } from "../state/store";
@@ -38,6 +39,7 @@ function Screen({ view, model, workingFolder, hasFolder }: ScreenProps) {
   if (view === "results") return <ResultsScreen />;
   if (view === "settings") return <SettingsView />;
   if (view === "help") return <HelpView />;
+  if (view === "editor") return <EditorScreen />;
   if (view !== "queue") return <ViewPlaceholder view={view} />;
   const provider = model.selectedProvider;
   const showCard = shouldShowApiKeyCard(provider, model.apiKeyFor(provider), model.apiKeyAlertDismissed);

@@ -1,0 +1,54 @@
+// The search box of the editor's header: Enter searches this batch (at least 3 characters),
+// Escape empties it, nothing searches while typing.
+
+import { useState } from "react";
+
+import { MIN_QUERY_LENGTH } from "./editorRules";
+
+export function BatchSearchBox(props: { initial: string; searching: boolean; onSearch: (query: string) => void }) {
+  const [text, setText] = useState(props.initial);
+  const [error, setError] = useState<string | null>(null);
+  const submit = () => {
+    const query = text.trim();
+    if (!query) return;
+    if (query.length < MIN_QUERY_LENGTH) {
+      setError(`Enter at least ${MIN_QUERY_LENGTH} characters`);
+      return;
+    }
+    props.onSearch(query);
+  };
+  return (
+    <div className="batch-search">
+      <input
+        type="search"
+        className="input"
+        value={text}
+        placeholder="Search this batch..."
+        aria-label="Search this batch"
+        disabled={props.searching}
+        onChange={(event) => {
+          setText(event.target.value);
+          setError(null);
+        }}
+        onKeyDown={(event) => {
+          if (event.key === "Enter") submit();
+          if (event.key === "Escape") {
+            setText("");
+            setError(null);
+            event.currentTarget.blur();
+          }
+        }}
+      />
+      {text && !props.searching && (
+        <button type="button" className="icon-button batch-search-clear" title="Clear" aria-label="Clear" onClick={() => setText("")}>
+          ×
+        </button>
+      )}
+      {error && (
+        <p className="field-hint batch-search-error" role="alert">
+          {error}
+        </p>
+      )}
+    </div>
+  );
+}
