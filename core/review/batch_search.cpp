@@ -1,22 +1,22 @@
 #include "core/review/batch_search.hpp"
 
-#include "core/library/page_search.hpp"
-#include "core/library/query_matcher.hpp"
-#include "core/library/query_parser.hpp"
+#include "core/search/page_search.hpp"
+#include "core/search/query_matcher.hpp"
+#include "core/search/query_parser.hpp"
 
 namespace quillmark::review {
 
 TranscriptionSearch searchTranscriptions(const std::vector<storage::TranscriptionRecord>& records,
                                          const std::string& batchId, const std::string& batchName,
                                          std::string_view query, std::size_t limit) {
-  const library::CompiledQuery compiled(library::parseQuery(query));
-  const library::PageSearcher searcher(compiled);
-  TranscriptionSearch search;
+  const search::CompiledQuery compiled(search::parseQuery(query));
+  const search::PageSearcher searcher(compiled);
+  TranscriptionSearch found;
   for (const storage::TranscriptionRecord& record : records) {
-    if (search.results.size() >= limit) break;
-    for (const library::PageMatch& match : searcher.search(record.transcription, true)) {
-      if (search.results.size() >= limit) break;
-      search.results.push_back(TranscriptionHit{.batchId = batchId,
+    if (found.results.size() >= limit) break;
+    for (const search::PageMatch& match : searcher.search(record.transcription, true)) {
+      if (found.results.size() >= limit) break;
+      found.results.push_back(TranscriptionHit{.batchId = batchId,
                                                 .batchName = batchName,
                                                 .fileId = record.fileId,
                                                 .fileName = record.fileName,
@@ -28,15 +28,15 @@ TranscriptionSearch searchTranscriptions(const std::vector<storage::Transcriptio
                                                 .charInLine = match.position.offset});
     }
   }
-  search.capped = search.results.size() >= limit;
-  return search;
+  found.capped = found.results.size() >= limit;
+  return found;
 }
 
 std::vector<HighlightRange> highlightRanges(std::string_view text, std::string_view query) {
-  const library::CompiledQuery compiled(library::parseQuery(query));
-  const library::PageSearcher searcher(compiled);
+  const search::CompiledQuery compiled(search::parseQuery(query));
+  const search::PageSearcher searcher(compiled);
   std::vector<HighlightRange> ranges;
-  for (const library::PageMatch& match : searcher.search(text, false)) {
+  for (const search::PageMatch& match : searcher.search(text, false)) {
     ranges.push_back(HighlightRange{match.range.start, match.range.length});
   }
   return ranges;

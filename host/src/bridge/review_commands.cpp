@@ -5,10 +5,17 @@
 
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/folder_reply.hpp"
+#include "host/src/bridge/host_services.hpp"
 
 #include "core/engine/line_mapping.hpp"
 #include "core/engine/reply_text.hpp"
 #include "core/images/source_page.hpp"
+#include "core/platform/app_database.hpp"
+#include "core/platform/credential_store.hpp"
+#include "core/processing/provider_setup.hpp"
+#include "core/review/reprocess.hpp"
+#include "core/state/api_keys.hpp"
+#include "core/state/settings_store.hpp"
 #include "core/review/batch_search.hpp"
 #include "core/review/page_overlay.hpp"
 #include "core/review/page_save.hpp"
@@ -106,19 +113,31 @@ Json editorSave(const Json& args, CommandContext&) {
   return reply;
 }
 
+// The page a command names, with its batch folder and the batch's documents (where a page's
+// image edits may be kept).
+struct PageArgs {
+  fs::path folder;
+  std::string pageId;
+  std::vector<storage::ManifestFile> files;
+};
+
+PageArgs pageArgs(const Json& args) {
+  const fs::path working = workingFolder();
+  const std::string batchId = stringArg(args, "batchId");
+  PageArgs page{storage::batchFolder(working, batchId), stringArg(args, "pageId"), {}};
+  if (const auto manifest = storage::readManifest(working, batchId)) page.files = manifest->files;
+  return page;
+}
+
 // editor_set_primary {batchId, pageId, versionId} -> {record, message, versions...}: the text it
 // replaces is kept as a version first, so the reply's versions show it.
 Json editorSetPrimary(const Json& args, CommandContext&) {
-  const fs::path working = workingFolder();
-  const std::string batchId = stringArg(args, "batchId"), pageId = stringArg(args, "pageId");
-  const fs::path folder = storage::batchFolder(working, batchId);
-  const auto current = storage::readTranscription(folder, pageId);
-  if (!current) throw util::Error(util::ErrorKind::Invalid, "Transcription " + pageId + " not found");
-  const auto version = review::findVersion(folder, pageId, stringArg(args, "versionId"));
-  const auto manifest = storage::readManifest(working, batchId);
-  const auto record = storage::setVersionAsPrimary(folder, manifest ? manifest->files : std::vector<storage::ManifestFile>{},
-                                                   *current, version);
-  OrderedJson reply = versionsReply(folder, pageId);
+  const PageArgs page = pageArgs(args);
+  const auto current = storage::readTranscription(page.folder, page.pageId);
+  if (!current) throw util::Error(util::ErrorKind::Invalid, "Transcription " + page.pageId + " not found");
+  const auto version = review::findVersion(page.folder, page.pageId, stringArg(args, "versionId"));
+  const auto record = storage::setVersionAsPrimary(page.folder, page.files, *current, version);
+  OrderedJson reply = versionsReply(page.folder, page.pageId);
   reply["record"] = record;
   reply["message"] = "Set " + version.model + " version as primary";
   return reply;
@@ -126,13 +145,9 @@ Json editorSetPrimary(const Json& args, CommandContext&) {
 
 // editor_delete_version {batchId, pageId, versionId} -> the page's versions after it.
 Json editorDeleteVersion(const Json& args, CommandContext&) {
-  const fs::path working = workingFolder();
-  const std::string batchId = stringArg(args, "batchId"), pageId = stringArg(args, "pageId");
-  const fs::path folder = storage::batchFolder(working, batchId);
-  const auto manifest = storage::readManifest(working, batchId);
-  storage::deleteVersion(folder, pageId, stringArg(args, "versionId"),
-                         manifest ? manifest->files : std::vector<storage::ManifestFile>{});
-  return versionsReply(folder, pageId);
+  const PageArgs page = pageArgs(args);
+  storage::deleteVersion(page.folder, page.pageId, stringArg(args, "versionId"), page.files);
+  return versionsReply(page.folder, page.pageId);
 }
 
 OrderedJson positionsArg(const Json& args) {
@@ -192,6 +207,44 @@ Json editorHighlights(const Json& args, CommandContext&) {
   return ranges;
 }
 
+std::string storedApiKey(const std::string& provider) {
+  try {
+    return platform::systemCredentialStore().read(state::apiKeyAccount(provider)).value_or("");
+  } catch (const util::Error&) {
+    if (provider == "local") return "";  // a server on this computer usually needs no key
+    throw;
+  }
+}
+
+// editor_reprocess {batchId, pageId, models} -> {versions}: the page sent again to each model
+// with the selected provider's settings; each answer is a new version. Its log lines reach the
+// window as "qm:editor-log" {level, message} while it works.
+Json editorReprocess(const Json& args, CommandContext& context) {
+  const nlohmann::ordered_json settings = state::SettingsStore(platform::AppDatabase::shared()).settings();
+  const std::string providerId = settings.value("selectedProvider", "openrouter");
+  const processing::RunProvider provider =
+      processing::runProviderFromSettings(settings, providerId, {}, storedApiKey(providerId));
+  review::ReprocessRequest request;
+  request.workingFolder = workingFolder();
+  request.batchId = stringArg(args, "batchId");
+  request.pageId = stringArg(args, "pageId");
+  auto store = rememberedFolders();
+  request.sourceFolder = storage::getSourceFolder(store, request.batchId);
+  request.providerId = provider.id;
+  request.settings = provider.settings;
+  request.models = args.value("models", std::vector<std::string>{});
+  request.linePositions = settings.value("linePositions", false);
+  request.recognizer = &platform::systemTextRecognizer();
+  HostServices* services = context.services;
+  const std::string window = context.windowLabel;
+  request.log = [services, window](const processing::LogEntry& entry) {
+    if (services) services->emitEvent(window, "qm:editor-log", Json{{"level", entry.level}, {"message", entry.message}});
+  };
+  OrderedJson versions = OrderedJson::array();
+  for (const auto& version : review::reprocessPage(request)) versions.push_back(labelledVersion(version));
+  return OrderedJson{{"versions", std::move(versions)}};
+}
+
 }  // namespace
 
 void addReviewCommands(CommandTable& table) {
@@ -212,6 +265,7 @@ void addReviewCommands(CommandTable& table) {
   table.add("editor_source_image", editorSourceImage);
   table.add("editor_search", editorSearch);
   table.add("editor_highlights", editorHighlights);
+  table.add("editor_reprocess", editorReprocess);
 }
 
 }  // namespace quillmark::host

@@ -8,7 +8,6 @@ import type {
   EditorBatch,
   HighlightRange,
   LineBoxRecord,
-  LogLine,
   OverlayLine,
   PageRecord,
   SearchHit,
@@ -131,7 +130,7 @@ export interface HostCommands {
   editor_highlights: { args: { query: string; text: string }; reply: HighlightRange[] };
   editor_reprocess: {
     args: { batchId: string; pageId: string; models: string[] };
-    reply: { versions: VersionRecord[]; logs: LogLine[] };
+    reply: { versions: VersionRecord[] };
   };
 
   // Only when the app runs under end-to-end tests (QUILLMARK_TEST_HOOKS=1).
