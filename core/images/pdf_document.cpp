@@ -2,6 +2,7 @@
 
 #include "core/images/image_codec.hpp"
 #include "core/images/pdf_context.hpp"
+#include "core/images/pdf_open.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 
@@ -83,41 +84,6 @@ private:
   fz_context* context_;
   fz_pixmap* pixmap_;
 };
-
-fz_document* openPdf(fz_context* context, const std::string& path, std::string& error) {
-  fz_document* document = nullptr;
-  fz_var(document);
-  fz_try(context) {
-    document = &pdf_open_document(context, path.c_str())->super;
-  }
-  fz_catch(context) {
-    document = nullptr;
-    error = fz_caught_message(context);
-  }
-  return document;
-}
-
-struct Opened {
-  bool locked = false;
-  int pages = -1;  // -1 when counting failed
-};
-
-// Tries the empty password first, as viewers do: a PDF with only an owner password opens.
-Opened unlockAndCount(fz_context* context, fz_document* document, std::string& error) {
-  Opened opened;
-  fz_try(context) {
-    if (fz_needs_password(context, document) && !fz_authenticate_password(context, document, "")) {
-      opened.locked = true;
-    } else {
-      opened.pages = fz_count_pages(context, document);
-    }
-  }
-  fz_catch(context) {
-    opened.pages = -1;
-    error = fz_caught_message(context);
-  }
-  return opened;
-}
 
 std::optional<fz_rect> boundPage(fz_context* context, fz_document* document, int index,
                                  std::string& error) {

@@ -16,4 +16,8 @@ void HandleStore::setFolder(const std::string& key, const std::filesystem::path&
 
 void HandleStore::remove(const std::string& key) { database_.remove(KeyValueTable::FolderHandles, key); }
 
+std::vector<std::string> HandleStore::keys(const std::string& prefix) {
+  return database_.keys(KeyValueTable::FolderHandles, prefix);
+}
+
 }  // namespace quillmark::storage

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillmark::storage {
 
@@ -22,6 +23,8 @@ public:
   std::optional<std::filesystem::path> getFolder(const std::string& key);
   void setFolder(const std::string& key, const std::filesystem::path& folder);
   void remove(const std::string& key);
+  // Keys that start with `prefix`, in byte order.
+  std::vector<std::string> keys(const std::string& prefix);
 
 private:
   platform::AppDatabase& database_;
