@@ -21,6 +21,7 @@ Verb resumeVerb();
 Verb modelsVerb();
 Verb estimateVerb();
 Verb exportVerb();
+Verb libraryVerb();
 
 const std::vector<Verb>& verbTable() {
   static const std::vector<Verb> verbs = {
@@ -49,6 +50,7 @@ const std::vector<Verb>& verbTable() {
       modelsVerb(),
       estimateVerb(),
       exportVerb(),
+      libraryVerb(),
   };
   return verbs;
 }
