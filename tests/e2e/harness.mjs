@@ -282,12 +282,8 @@ export async function hostCommand(page, command, args = {}) {
   );
 }
 
-/** The text of a PDF with `pages` empty pages, small enough to write by hand. */
-export function blankPdf(pages) {
-  const objects = ["<< /Type /Catalog /Pages 2 0 R >>"];
-  const kids = Array.from({ length: pages }, (_, i) => `${4 + i} 0 R`).join(" ");
-  objects.push(`<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`, "<< /Length 0 >>\nstream\n\nendstream");
-  for (let i = 0; i < pages; i++) objects.push("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 280] /Contents 3 0 R >>");
+/** A PDF of these objects, numbered from 1 (the first is the catalog), with its cross-reference table. */
+export function pdfFromObjects(objects) {
   let pdf = "%PDF-1.4\n";
   const offsets = objects.map((object, i) => {
     const at = pdf.length;
@@ -298,4 +294,13 @@ export function blankPdf(pages) {
   pdf += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
   for (const offset of offsets) pdf += `${String(offset).padStart(10, "0")} 00000 n \n`;
   return `${pdf}trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+}
+
+/** The text of a PDF with `pages` empty pages, small enough to write by hand. */
+export function blankPdf(pages) {
+  const objects = ["<< /Type /Catalog /Pages 2 0 R >>"];
+  const kids = Array.from({ length: pages }, (_, i) => `${4 + i} 0 R`).join(" ");
+  objects.push(`<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`, "<< /Length 0 >>\nstream\n\nendstream");
+  for (let i = 0; i < pages; i++) objects.push("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 280] /Contents 3 0 R >>");
+  return pdfFromObjects(objects);
 }

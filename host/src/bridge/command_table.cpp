@@ -10,6 +10,7 @@ void addModelCommands(CommandTable& table);  // model_commands.cpp
 void addSettingsScreenCommands(CommandTable& table);  // settings_screen_commands.cpp
 void addSearchOperatorCommands(CommandTable& table);  // search_operator_commands.cpp
 void addReviewCommands(CommandTable& table);  // review_commands.cpp
+void addLibraryCommands(CommandTable& table);  // library_commands.cpp
 
 const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
@@ -29,6 +30,7 @@ const CommandTable& CommandTable::standard() {
     addSettingsScreenCommands(built);
     addSearchOperatorCommands(built);
     addReviewCommands(built);
+    addLibraryCommands(built);
     return built;
   }();
   return table;

@@ -11,6 +11,7 @@ import { browserStorageBackend, installExtensionStorage, type StorageBackend } f
 import { startAppStore } from "../state/startup";
 import type { AppStore } from "../state/store";
 import { checkModelListOnOpen } from "../models/modelsCheck";
+import { installLibraryEvents } from "../library/libraryEvents";
 import { installRunEvents } from "../processing/runEvents";
 import { PROVIDER_IDS } from "../state/types";
 import { type Bridge, connectBridge } from "./bridge";
@@ -76,6 +77,9 @@ export async function bootstrap(loadScreens: () => void): Promise<void> {
       const store = await startAppStore(bridge, keys, extension);
       startThemeSync(store);
       installRunEvents((name, handler) => bridge.onHostEvent(name, handler), store);
+      installLibraryEvents((name, handler) => bridge.onHostEvent(name, handler), store, () =>
+        bridge.invoke("library_list", {}),
+      );
       void checkModelListOnOpen(bridge);
       // End-to-end tests drive the store as the screens do; the host marks such runs.
       if (window.__qmTestHooks) window.__qmStore = store;

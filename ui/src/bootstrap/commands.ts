@@ -15,6 +15,7 @@ import type {
   VersionRecord,
   VersionsReply,
 } from "../review/types";
+import type { LibraryFolder } from "../library/types";
 import type { QueueFile, Settings } from "../state/types";
 
 type Nothing = Record<string, never>;
@@ -84,6 +85,18 @@ export interface HostCommands {
   models_refresh: { args: { forced: boolean }; reply: ModelsRefreshReply };
   models_status: { args: Nothing; reply: ModelsStatus };
   price_estimate: { args: PriceEstimateArgs; reply: PriceEstimateReply };
+
+  // The Library, shared by every window: counts and builds run in the background and report as
+  // "qm:library-progress", "qm:libraries-changed" and (to the asking window) "qm:library-log".
+  library_list: { args: Nothing; reply: LibraryFolder[] };
+  library_add: { args: { path: string; name?: string }; reply: LibraryFolder };
+  library_build: { args: { id: string }; reply: null };
+  library_rescan: { args: { id: string }; reply: null };
+  library_cancel: { args: { id: string }; reply: null };
+  library_rename: { args: { id: string; name: string }; reply: LibraryFolder };
+  library_cleanup_count: { args: { id: string }; reply: { count: number | null } };
+  library_remove: { args: { id: string; deleteSearchCache: boolean; deleteCleanups: boolean }; reply: null };
+  library_folder: { args: { id: string }; reply: WorkingFolderReply | null };
 
   // This window's transcription run; its progress arrives as the host event "qm:run".
   run_start: { args: RunStartArgs; reply: { started: boolean } };

@@ -6,6 +6,7 @@ import { useEffect, useState } from "react";
 import { bridge } from "../bootstrap/bridge";
 import { HelpView } from "../help/HelpView";
 import { PrepareImagesScreen } from "../images/PrepareImagesScreen";
+import { LibraryView } from "../library/LibraryView";
 import { NewScreen } from "../processing/NewScreen";
 import { ProcessingView } from "../processing/ProcessingView";
 import { ResultsScreen } from "../processing/ResultsScreen";
@@ -40,6 +41,7 @@ function Screen({ view, model, workingFolder, hasFolder }: ScreenProps) {
   if (view === "settings") return <SettingsView />;
   if (view === "help") return <HelpView />;
   if (view === "editor") return <EditorScreen />;
+  if (view === "library") return <LibraryView />;
   if (view !== "queue") return <ViewPlaceholder view={view} />;
   const provider = model.selectedProvider;
   const showCard = shouldShowApiKeyCard(provider, model.apiKeyFor(provider), model.apiKeyAlertDismissed);

@@ -5,6 +5,7 @@ import { useStore } from "zustand";
 import { createStore, type StoreApi } from "zustand/vanilla";
 
 import type { ImageEdits } from "../images/types";
+import type { LibraryFolder, LibraryPrecache } from "../library/types";
 import * as queue from "./queue";
 import type {
   AppState,
@@ -51,6 +52,10 @@ export interface AppActions {
   setImagePrepIndex(index: number): void;
   setPendingSourceDirectory(path: string | null): void;
   setNeedsSourcePrompt(needed: boolean): void;
+  setLibraries(libraries: LibraryFolder[]): void;
+  /** The progress of a library's count or build; null removes its progress block. */
+  setLibraryPrecache(id: string, progress: LibraryPrecache | null): void;
+  setCurrentLibraryId(id: string | null): void;
 }
 
 export type AppStoreState = AppState & AppActions;
@@ -90,6 +95,8 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     imagePrepIndex: 0,
     pendingSourceDirectory: null,
     needsSourcePrompt: false,
+    libraries: null,
+    libraryPrecache: {},
 
     updateSettings: (partial) => set((state) => ({ settings: mergeSettings(state.settings, partial) })),
     updateProviderConfig: (provider, partial) =>
@@ -139,6 +146,14 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     setImagePrepIndex: (index) => set({ imagePrepIndex: Math.max(0, index) }),
     setPendingSourceDirectory: (path) => set({ pendingSourceDirectory: path }),
     setNeedsSourcePrompt: (needed) => set({ needsSourcePrompt: needed }),
+    setLibraries: (libraries) => set({ libraries }),
+    setLibraryPrecache: (id, progress) =>
+      set((state) => {
+        const others = { ...state.libraryPrecache };
+        delete others[id];
+        return { libraryPrecache: progress ? { ...others, [id]: progress } : others };
+      }),
+    setCurrentLibraryId: (id) => set({ currentLibraryId: id }),
   }));
 }
 

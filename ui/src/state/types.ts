@@ -2,6 +2,7 @@
 // (core/state); the store receives them through the bridge and never invents its own.
 
 import type { FileKind, ImageEdits } from "../images/types";
+import type { LibraryFolder, LibraryPrecache } from "../library/types";
 
 export type ProviderId = "openrouter" | "google" | "openai" | "anthropic" | "local";
 export const PROVIDER_IDS: readonly ProviderId[] = ["openrouter", "google", "openai", "anthropic", "local"];
@@ -205,4 +206,11 @@ export interface QueuePart {
   needsSourcePrompt: boolean;
 }
 
-export type AppState = SettingsPart & PlacePart & RuntimePart & RunPart & QueuePart;
+/** The libraries shared by every window, and the progress of their counts and builds. */
+export interface LibraryPart {
+  /** Null until the Library tab has loaded the list. */
+  libraries: LibraryFolder[] | null;
+  libraryPrecache: Record<string, LibraryPrecache>;
+}
+
+export type AppState = SettingsPart & PlacePart & RuntimePart & RunPart & QueuePart & LibraryPart;

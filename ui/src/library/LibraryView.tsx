@@ -1,0 +1,53 @@
+// The Library tab: registered folders of OCR'd PDFs, one row each, and "Add Folder".
+
+import { useEffect } from "react";
+
+import { useAppState } from "../state/store";
+import { addFolder, reload } from "./libraryActions";
+import { LibraryRow } from "./LibraryRow";
+import "./library.css";
+
+function Rows() {
+  const libraries = useAppState((state) => state.libraries);
+  if (libraries === null) return <p className="library-muted">Loading…</p>;
+  if (libraries.length === 0) {
+    return (
+      <div className="card library-empty">
+        <h3 className="section-title">No library folders yet</h3>
+        <p className="library-muted">Add a folder of OCR'd PDFs (e.g. an external SSD) to start searching across them.</p>
+      </div>
+    );
+  }
+  return (
+    <ul className="library-rows" aria-label="Libraries">
+      {libraries.map((library) => (
+        <LibraryRow key={library.id} library={library} />
+      ))}
+    </ul>
+  );
+}
+
+export function LibraryView() {
+  const hasFolder = useAppState((state) => state.hasWorkingDirectory);
+  const folderName = useAppState((state) => state.workingDirectoryName);
+  useEffect(() => {
+    if (hasFolder) void reload();
+  }, [hasFolder, folderName]);
+
+  return (
+    <section className="library-view" data-view="library">
+      <header className="library-head">
+        <div>
+          <h2 className="library-title">Library</h2>
+          <p className="library-muted">Search across folders of OCR'd PDFs.</p>
+        </div>
+        {hasFolder && (
+          <button type="button" className="primary-button" onClick={() => void addFolder()}>
+            Add Folder
+          </button>
+        )}
+      </header>
+      {hasFolder ? <Rows /> : <p className="library-muted">Select a working folder first to use the Library.</p>}
+    </section>
+  );
+}
