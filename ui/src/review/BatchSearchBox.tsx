@@ -20,7 +20,7 @@ export function BatchSearchBox(props: { initial: string; searching: boolean; onS
   return (
     <div className="batch-search">
       <input
-        type="search"
+        type="text"
         className="input"
         value={text}
         placeholder="Search this batch..."

@@ -56,7 +56,10 @@ function Fallback({ picture, onLocate }: { picture: PagePicture; onLocate: () =>
 export function ImagePane(props: ImagePaneProps) {
   const { picture, overlay, selected, showPositions, canEditBoxes, drawMode } = props;
   const [zoom, setZoom] = useState(100);
-  const [size, setSize] = useState<{ width: number; height: number } | null>(null);
+  // The natural size of the picture shown, known once it has loaded; kept with its address so a
+  // size never outlives its picture, whichever of the load and the change comes first.
+  const [loaded, setLoaded] = useState<{ url: string; width: number; height: number } | null>(null);
+  const size = loaded && loaded.url === picture.url ? { width: loaded.width, height: loaded.height } : null;
   const viewport = useRef<HTMLDivElement>(null);
   const selectedBox = selected === null ? null : boundsOf(overlay[selected], size);
   const gestures = useImageGestures({
@@ -78,10 +81,7 @@ export function ImagePane(props: ImagePaneProps) {
     return false;
   };
 
-  useEffect(() => {
-    setSize(null);
-    props.onSize(null);
-  }, [picture.url]);
+  useEffect(() => props.onSize(size), [size?.width, size?.height, picture.url]);
 
   useEffect(() => {
     const element = viewport.current;
@@ -141,9 +141,8 @@ export function ImagePane(props: ImagePaneProps) {
               alt="Page"
               draggable={false}
               onLoad={(event) => {
-                const next = { width: event.currentTarget.naturalWidth, height: event.currentTarget.naturalHeight };
-                setSize(next);
-                props.onSize(next);
+                const image = event.currentTarget;
+                setLoaded({ url: picture.url!, width: image.naturalWidth, height: image.naturalHeight });
               }}
             />
             {size && showPositions && (
