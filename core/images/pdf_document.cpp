@@ -3,6 +3,7 @@
 #include "core/images/image_codec.hpp"
 #include "core/images/pdf_context.hpp"
 #include "core/images/pdf_open.hpp"
+#include "core/images/rounding.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 
@@ -63,6 +64,22 @@ Raster rasterOfSize(const fz_rect& bounds, PageSize size) {
   const float scaleX = static_cast<float>(size.width) / (bounds.x1 - bounds.x0);
   const float scaleY = static_cast<float>(size.height) / (bounds.y1 - bounds.y0);
   return {fz_concat(fz_translate(-bounds.x0, -bounds.y0), fz_scale(scaleX, scaleY)), size};
+}
+
+// `area` of the page at `scale`: the page moved so that the area's corner is the origin.
+Raster rasterOfArea(const fz_rect& bounds, const PageArea& area, double scale) {
+  const double width = bounds.x1 - bounds.x0;
+  const double height = bounds.y1 - bounds.y0;
+  const auto side = [&](double fraction, double points) {
+    return std::max(1, roundHalfUpToInt(fraction * points * scale));
+  };
+  const PageSize size{side(area.x1 - area.x0, width), side(area.y1 - area.y0, height)};
+  const fz_matrix pageToPixels = fz_concat(fz_translate(-bounds.x0, -bounds.y0),
+                                           fz_scale(static_cast<float>(scale), static_cast<float>(scale)));
+  const fz_matrix transform = fz_concat(
+      pageToPixels, fz_translate(static_cast<float>(-area.x0 * width * scale),
+                                 static_cast<float>(-area.y0 * height * scale)));
+  return {transform, size};
 }
 
 // Owns one rendered pixmap and drops it with the context it was made in.
@@ -135,6 +152,27 @@ fz_pixmap* drawPage(fz_context* context, fz_document* document, int index, const
     error = fz_caught_message(context);
   }
   return pixmap;
+}
+
+// The page's content (annotations left out) run through `device`, which is closed after.
+bool runContents(fz_context* context, fz_document* document, int index, fz_device* device,
+                 fz_matrix transform, fz_cookie* cookie, std::string& error) {
+  fz_page* page = nullptr;
+  bool failed = false;
+  fz_var(page);
+  fz_try(context) {
+    page = fz_load_page(context, document, index);
+    fz_run_page_contents(context, page, device, transform, cookie);
+    fz_close_device(context, device);
+  }
+  fz_always(context) {
+    fz_drop_page(context, page);
+  }
+  fz_catch(context) {
+    failed = true;
+    error = fz_caught_message(context);
+  }
+  return !failed;
 }
 
 }  // namespace
@@ -252,6 +290,32 @@ cv::Mat PdfDocument::renderPixelsAtSize(int pageNumber, PageSize size, std::stop
   // The pixmap object goes at once; its samples stay in the document's buffer.
   return state_->drawReused(pageNumber, rasterOfSize(state_->bounds(pageNumber), size), stop)->view();
 }
+
+cv::Mat PdfDocument::renderArea(int pageNumber, const PageArea& area, double scale, std::stop_token stop) {
+  throwIfStopped(stop);
+  if (!(area.x1 > area.x0 && area.y1 > area.y0 && scale > 0)) {
+    throw util::Error(util::ErrorKind::Invalid, "An empty part of a page cannot be rendered");
+  }
+  return state_->drawPixels(pageNumber, rasterOfArea(state_->bounds(pageNumber), area, scale), stop);
+}
+
+PageBox PdfDocument::runPage(int pageNumber, fz_device* device, std::stop_token stop) {
+  throwIfStopped(stop);
+  const fz_rect bounds = state_->bounds(pageNumber);
+  fz_cookie cookie{};
+  const std::stop_callback abortRun(stop, [&cookie] { cookie.abort = 1; });
+  std::string error;
+  if (!runContents(state_->context.get(), state_->document, pageNumber - 1, device,
+                   fz_translate(-bounds.x0, -bounds.y0), &cookie, error)) {
+    throwIfStopped(stop);
+    formatError(state_->fileName + ": page " + std::to_string(pageNumber) + " could not be read (" +
+                error + ")");
+  }
+  throwIfStopped(stop);
+  return {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
+}
+
+fz_context* PdfDocument::mupdfContext() const { return state_->context.get(); }
 
 PageJpeg PdfDocument::renderJpeg(int pageNumber, int dpi, std::stop_token stop) {
   // Encoded straight from MuPDF's samples: the page's pixels exist once and are released as

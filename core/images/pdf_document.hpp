@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+struct fz_context;
+struct fz_device;
+
 namespace quillmark::images {
 
 constexpr int kDefaultDpi = 300;
@@ -30,6 +33,20 @@ struct RenderedPage {
   std::string imageData;  // base64 JPEG, no data-URL prefix
   int width = 0;
   int height = 0;
+};
+
+// A page's size in points as displayed (its rotation applied).
+struct PageBox {
+  double width = 0;
+  double height = 0;
+};
+
+// A rectangle of a page as fractions 0..1 of its displayed width and height.
+struct PageArea {
+  double x0 = 0;
+  double y0 = 0;
+  double x1 = 1;
+  double y1 = 1;
 };
 
 struct PageJpeg {
@@ -65,6 +82,20 @@ public:
   // The page as JPEG at quality 0.95: bytes, or the base64 record pages travel as.
   PageJpeg renderJpeg(int pageNumber, int dpi = kDefaultDpi, std::stop_token stop = {});
   RenderedPage renderPage(int pageNumber, int dpi = kDefaultDpi, std::stop_token stop = {});
+
+  // New 8-bit BGR pixels on white of `area` of the page drawn at `scale` pixels per point,
+  // each side rounded and at least 1 pixel. Throws util::Error (Invalid) for an empty area.
+  cv::Mat renderArea(int pageNumber, const PageArea& area, double scale, std::stop_token stop = {});
+
+  // Runs `device` over the page's drawing operations in displayed points (origin top left,
+  // the page's rotation applied) and returns the page's displayed size. `device` must have
+  // been made with mupdfContext(). A fired `stop` aborts the run; a failure inside MuPDF
+  // throws util::Error (Format).
+  PageBox runPage(int pageNumber, fz_device* device, std::stop_token stop = {});
+
+  // Borrowed: the context this document is used with, for devices handed to runPage. Valid
+  // while the document lives, on the thread using it.
+  fz_context* mupdfContext() const;
 
   const std::string& fileName() const;
 
