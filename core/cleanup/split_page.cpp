@@ -7,6 +7,8 @@
 #include "core/images/rounding.hpp"
 #include "core/util/error.hpp"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 
 namespace quillmark::cleanup {
@@ -24,19 +26,54 @@ double scaleForPart(const images::PageArea& rect, const images::PageBox& page, d
   return longer > kMaxPartSide ? scale * kMaxPartSide / longer : scale;
 }
 
-// False when a part cannot be drawn: the page then goes whole.
+// Each part cut out of one drawing of the whole page: a scan is decoded once, where drawing
+// the parts one by one decodes it again for every part (most image codecs must read a stream
+// from its top to reach any row).
+void cropParts(const cv::Mat& canvas, const images::PageBox& page, double scale, std::vector<PagePart>& parts,
+               const std::stop_token& stop) {
+  for (PagePart& part : parts) {
+    if (stop.stop_requested()) throw util::CancelledError();
+    const auto pixel = [](double fraction, int side) {
+      return std::clamp(images::roundHalfUpToInt(fraction * side), 0, side);
+    };
+    const int x0 = pixel(part.rect.x0, canvas.cols);
+    const int y0 = pixel(part.rect.y0, canvas.rows);
+    const cv::Rect area(x0, y0, std::max(1, pixel(part.rect.x1, canvas.cols) - x0),
+                        std::max(1, pixel(part.rect.y1, canvas.rows) - y0));
+    const cv::Mat crop = canvas(area & cv::Rect(0, 0, canvas.cols, canvas.rows));
+    const double partScale = scaleForPart(part.rect, page, scale);
+    if (partScale >= scale) {
+      part.imageBase64 = images::fitPixelsForUpload(crop);
+      continue;
+    }
+    cv::Mat smaller;
+    cv::resize(crop, smaller, cv::Size(), partScale / scale, partScale / scale, cv::INTER_AREA);
+    part.imageBase64 = images::fitPixelsForUpload(smaller);
+  }
+}
+
+// Parts of a page too large to draw whole within the budget, drawn one at a time.
+void drawPartsOneByOne(images::PdfDocument& document, int pageNumber, const images::PageBox& page, double scale,
+                       std::vector<PagePart>& parts, const std::stop_token& stop) {
+  for (PagePart& part : parts) {
+    const cv::Mat pixels = document.renderArea(pageNumber, part.rect, scaleForPart(part.rect, page, scale), stop);
+    part.imageBase64 = images::fitPixelsForUpload(pixels);
+  }
+}
+
+// False when the parts cannot be drawn: the page then goes whole.
 bool renderParts(images::PdfDocument& document, int pageNumber, const images::PageBox& page, double scale,
                  std::vector<PagePart>& parts, std::stop_token stop) {
-  for (PagePart& part : parts) {
-    try {
-      const cv::Mat pixels =
-          document.renderArea(pageNumber, part.rect, scaleForPart(part.rect, page, scale), stop);
-      part.imageBase64 = images::fitPixelsForUpload(pixels);
-    } catch (const util::CancelledError&) {
-      throw;
-    } catch (const util::Error&) {
-      return false;
+  try {
+    if (page.width * scale * page.height * scale <= kWholePageCanvasPixels) {
+      cropParts(document.renderArea(pageNumber, {}, scale, stop), page, scale, parts, stop);
+    } else {
+      drawPartsOneByOne(document, pageNumber, page, scale, parts, stop);
     }
+  } catch (const util::CancelledError&) {
+    throw;
+  } catch (const util::Error&) {
+    return false;
   }
   return true;
 }

@@ -18,6 +18,9 @@ namespace quillmark::cleanup {
 constexpr double kDefaultPartScale = 300.0 / 72;
 constexpr double kMinPartScale = 150.0 / 72;
 constexpr int kMaxPartSide = 3072;
+// A page up to this many pixels at the parts' scale (a broadsheet scanned at 400 dpi, about
+// 150 MB) is drawn once and the parts cut out of it; a larger one is drawn part by part.
+constexpr double kWholePageCanvasPixels = 50e6;
 
 struct PageSplit {
   double nativeScale = 0;                      // see nativeImageScale
@@ -26,8 +29,8 @@ struct PageSplit {
 
 // The page's parts, each with its image, or no parts when the page has no regular grid, too
 // little of its text inside the grid, or a part fails to render. Throws util::Error when the
-// page cannot be read at all, CancelledError on `stop`. Parts are drawn one at a time and
-// each drawing is released as soon as it is encoded.
+// page cannot be read at all, CancelledError on `stop`. The page's drawing is released as
+// soon as every part is encoded.
 PageSplit splitPage(images::PdfDocument& document, int pageNumber, std::stop_token stop = {});
 
 // Pixels per point at which parts are drawn, from the page's native image scale.
