@@ -5,8 +5,8 @@
 
 namespace quillmark::cleanup {
 
-LibraryCleanups::LibraryCleanups(const library::LibraryContext& context, std::string id)
-    : context_(context), id_(std::move(id)) {
+LibraryCleanups::LibraryCleanups(library::LibraryContext context, std::string id)
+    : context_(std::move(context)), id_(std::move(id)) {
   library::checkLibraryId(id_);
 }
 

@@ -10,11 +10,11 @@
 
 namespace quillmark::cleanup {
 
-// Borrows the context for its lifetime. Thread-safe.
+// Keeps a copy of the context (which borrows the app database). Thread-safe.
 class LibraryCleanups : public LibraryGuard {
 public:
   // Throws util::Error (Invalid) for an id that cannot name a folder.
-  LibraryCleanups(const library::LibraryContext& context, std::string id);
+  LibraryCleanups(library::LibraryContext context, std::string id);
 
   void underLock(const std::function<void(bool removed)>& work) override;
 
@@ -26,7 +26,7 @@ public:
   const std::string& id() const { return id_; }
 
 private:
-  const library::LibraryContext& context_;
+  library::LibraryContext context_;
   std::string id_;
 };
 

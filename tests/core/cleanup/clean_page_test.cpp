@@ -61,7 +61,6 @@ public:
           if (request.body.find(text) != std::string::npos) reply = answer;
         }
       }
-      if (onRequest) onRequest();
       response.status = reply.status;
       response.set_content(reply.body, "application/json");
     });
@@ -77,7 +76,6 @@ public:
     return requests_;
   }
   std::string baseUrl() const { return server_.baseUrl(); }
-  std::function<void()> onRequest;  // set before any request
 
 private:
   testing::LoopbackServer server_;
@@ -94,11 +92,11 @@ ScriptedReply answerWith(const std::string& text, const std::string& finish = "s
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-// Three columns of text and a fourth holding only a page number.
+// Three columns of text, each one part, and a page number in the margin beside them.
 std::string newspaperPdf() {
   testing::NewspaperPage page;
-  for (const double left : {36.0, 172.0, 308.0}) page.bodyText({left, 40, 122, 720});
-  page.line(470, 760, {"12"}, 8);
+  for (const double left : {36.0, 206.0, 376.0}) page.bodyText({left, 40, 160, 720});
+  page.line(566, 760, {"12"}, 8);
   return page.pdf({.pixelsPerPoint = 3});
 }
 
@@ -187,16 +185,15 @@ TEST_F(LibraryPageCleaning, ARemovedLibraryRefusesBeforeAnyRequest) {
 TEST_F(LibraryPageCleaning, ALibraryRemovedWhilePartsRunStopsTheRestAndKeepsTheirCost) {
   answerParts({answerWith("one"), answerWith("two"), answerWith("three"), answerWith("")});
   const double unit = oneRequestCost();
-  std::atomic<bool> removed = false;
-  provider.onRequest = [&removed] { removed = true; };  // removed once the first part is out
+  std::atomic<int> checks = 0;  // removed right after the first part was let through
   try {
-    cleanLibraryPage([&removed] { return removed.load(); }, request);
+    cleanLibraryPage([&checks] { return checks++ > 0; }, request);
     FAIL() << "the page should be refused";
   } catch (const RemovedLibraryError& error) {
     EXPECT_STREQ(error.what(), kRemovedLibraryMessage);
     EXPECT_GE(error.cost().value(), unit - 1e-12);  // the parts already sent were answered
   }
-  EXPECT_LT(provider.requests(), 1 + 4);  // the probe, and not every part
+  EXPECT_EQ(provider.requests(), 1 + 1);  // the probe and the one part let through
 }
 
 TEST_F(LibraryPageCleaning, APageThatCannotBeDrawnIsNotSent) {
