@@ -14,7 +14,7 @@ bool isAllowedDestination(const std::string& url) {
   if (isLoopbackHost(parts->host)) return parts->scheme == "http" || parts->scheme == "https";
   if (parts->scheme != "https") return false;
   constexpr std::array kServices = {Service::OpenRouter, Service::OpenAI, Service::Anthropic,
-                                    Service::Gemini, Service::Config};
+                                    Service::Gemini, Service::Config, Service::Updates};
   for (const Service service : kServices) {
     if (parts->host == serviceHost(service)) return true;
   }

@@ -1,6 +1,6 @@
 #pragma once
-// The only places outbound HTTP may go: https to the provider and configuration hosts (build
-// settings, exact host names), and http or https to localhost and 127.0.0.1 on any port.
+// The only places outbound HTTP may go: https to the provider, configuration and update hosts
+// (build settings, exact host names), and http or https to localhost and 127.0.0.1 on any port.
 
 #include <string>
 

@@ -15,6 +15,7 @@ const char* serviceEnvironmentName(Service service) {
     case Service::Anthropic: return "ANTHROPIC";
     case Service::Gemini: return "GOOGLE";
     case Service::Config: return "CONFIG";
+    case Service::Updates: return "UPDATES";
   }
   return "";
 }
@@ -26,6 +27,7 @@ const char* serviceHost(Service service) {
     case Service::Anthropic: return build::kAnthropicHost;
     case Service::Gemini: return build::kGeminiHost;
     case Service::Config: return build::kConfigHost;
+    case Service::Updates: return build::kUpdatesHost;
   }
   return "";
 }

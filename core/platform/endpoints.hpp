@@ -7,10 +7,10 @@
 
 namespace quillmark::platform {
 
-enum class Service { OpenRouter, OpenAI, Anthropic, Gemini, Config };
+enum class Service { OpenRouter, OpenAI, Anthropic, Gemini, Config, Updates };
 
-// "OPENROUTER", "OPENAI", "ANTHROPIC", "GOOGLE", "CONFIG": the <NAME> of the override
-// (named after the provider identifiers).
+// "OPENROUTER", "OPENAI", "ANTHROPIC", "GOOGLE", "CONFIG", "UPDATES": the <NAME> of the
+// override (named after the provider identifiers).
 const char* serviceEnvironmentName(Service service);
 
 // The build-time host name of a service.
