@@ -3,11 +3,10 @@
 #include "cli/verb.hpp"
 #include "core/engine/remote_models.hpp"
 #include "core/platform/app_database.hpp"
+#include "core/frontend/api_key.hpp"
+#include "core/frontend/app_settings.hpp"
 #include "core/platform/credential_store.hpp"
-#include "core/state/api_keys.hpp"
 #include "core/state/providers.hpp"
-#include "core/state/settings_defaults.hpp"
-#include "core/state/settings_store.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 
@@ -22,32 +21,13 @@
 namespace quillmark::cli {
 namespace {
 
-// The label a provider list shows, for messages.
-std::string providerLabel(const std::string& id) {
-  if (id == "google") return "Google Gemini";
-  if (id == "openai") return "OpenAI";
-  if (id == "anthropic") return "Anthropic";
-  if (id == "local") return "Local Models";
-  return "OpenRouter";
-}
-
 // QUILLMARK_API_KEY serves servers and CI; a desktop user's key is in the credential store.
 std::string findApiKey(const std::string& provider) {
-  if (const char* key = std::getenv("QUILLMARK_API_KEY"); key && *key) return key;
-  const bool local = provider == "local";
-  try {
-    if (auto stored = platform::systemCredentialStore().read(state::apiKeyAccount(provider))) return *stored;
-  } catch (const util::Error&) {
-    if (!local) throw;
-  }
-  if (local) return "";  // a local server usually needs no key
-  throw util::Error(util::ErrorKind::Invalid, "No API key for " + providerLabel(provider) +
+  std::optional<std::string> given;
+  if (const char* key = std::getenv("QUILLMARK_API_KEY"); key && *key) given = key;
+  if (auto key = frontend::findApiKey(provider, platform::systemCredentialStore(), given)) return *key;
+  throw util::Error(util::ErrorKind::Invalid, "No API key for " + state::providerLabel(provider) +
                                                   ": set QUILLMARK_API_KEY or save the key in Settings");
-}
-
-std::string textField(const nlohmann::ordered_json& record, const char* key) {
-  const auto found = record.find(key);
-  return found != record.end() && found->is_string() ? found->get<std::string>() : "";
 }
 
 constexpr int kPngToJpegQuality = 92;
@@ -90,35 +70,23 @@ std::string dollars(const std::optional<double>& cost) {
   return text.str();
 }
 
-std::optional<std::string> takeOption(std::vector<std::string>& arguments, const std::string& flag) {
-  const auto found = std::find(arguments.begin(), arguments.end(), flag);
-  if (found == arguments.end()) return std::nullopt;
-  if (found + 1 == arguments.end()) throw UsageError{flag + " needs a value"};
-  std::string value = *(found + 1);
-  arguments.erase(found, found + 2);
-  return value;
-}
-
-ProviderChoice chooseProvider(std::vector<std::string>& arguments) {
+ProviderChoice chooseProvider(const ProviderFlags& flags) {
   platform::AppDatabase& database = platform::AppDatabase::shared();
   // Requests are priced from the model list the last refresh stored, as in the app.
   engine::loadStoredModelPrices(database);
-  const nlohmann::ordered_json settings = state::SettingsStore(database).settings();
-  const std::string id =
-      takeOption(arguments, "--provider").value_or(textField(settings, "selectedProvider"));
-  if (!state::isProviderId(id)) {
-    throw UsageError{"unknown provider '" + id + "' (openrouter, google, openai, anthropic, local)"};
-  }
-  const auto providers = settings.find("providers");
-  const bool stored = providers != settings.end() && providers->contains(id);
-  const nlohmann::ordered_json record = stored ? (*providers)[id] : state::defaultProviderSettings(id);
+  const frontend::AppSettings settings = frontend::loadAppSettings(database);
+  const std::string id = flags.provider.value_or(settings.selectedProvider);
+  const state::ProviderInfo* info = state::lookupProvider(id);
+  if (!info) throw UsageError{"unknown provider '" + id + "' (" + state::providerIdList() + ")"};
+  const engine::ProviderSettings& stored = settings.provider(id);
   ProviderChoice choice;
   choice.provider = id;
-  choice.model = engine::modelSettingsFromJson(record.value("primaryModel", nlohmann::ordered_json::object()));
-  if (auto model = takeOption(arguments, "--model")) choice.model.model = *model;
-  choice.baseUrl = takeOption(arguments, "--base-url").value_or(id == "local" ? textField(record, "baseUrl") : "");
-  if (!choice.baseUrl.empty() && id != "local") throw UsageError{"--base-url is for --provider local"};
-  choice.cleanupPrompt = textField(settings, "cleanupPrompt");
+  choice.model = stored.primaryModel;
+  choice.fallbackModel = stored.fallbackModel;
+  if (flags.model) choice.model.model = *flags.model;
+  choice.baseUrl = flags.baseUrl.value_or(stored.baseUrl);
+  if (!choice.baseUrl.empty() && !info->serverAddress) throw UsageError{"--base-url is for --provider local"};
+  choice.cleanupPrompt = settings.cleanupPrompt;
   choice.apiKey = findApiKey(id);
   return choice;
 }

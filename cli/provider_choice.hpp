@@ -3,7 +3,9 @@
 // settings with flags over them; the key from QUILLMARK_API_KEY or the credential store), and
 // reading a page image.
 
+#include "cli/flags.hpp"
 #include "core/engine/model_settings.hpp"
+#include "core/state/providers.hpp"
 
 #include <optional>
 #include <string>
@@ -15,18 +17,38 @@ struct ProviderChoice {
   std::string provider;
   std::string apiKey;
   std::string baseUrl;  // the local server's; empty elsewhere
-  engine::ModelSettings model;  // the provider's primary model settings
+  engine::ModelSettings model;          // the provider's primary model settings
+  engine::ModelSettings fallbackModel;  // and its fallback model's
   std::string cleanupPrompt;    // the clean-up template in use; empty means the default
 };
 
-// The saved settings (the app database) with --provider ID, --model M and --base-url URL over
-// them; the flags are taken out of `arguments` (the rest stays).
-// Throws UsageError for an unknown provider or a flag without its value, util::Error when no
-// key can be found for a provider that needs one.
-ProviderChoice chooseProvider(std::vector<std::string>& arguments);
+// --provider ID, --model M and --base-url URL as given.
+struct ProviderFlags {
+  std::optional<std::string> provider;
+  std::optional<std::string> model;
+  std::optional<std::string> baseUrl;
+};
 
-// The value after `flag` (removed with it), if the flag is present.
-std::optional<std::string> takeOption(std::vector<std::string>& arguments, const std::string& flag);
+// The flags of the verbs that call a provider, setting `member` of the verb's options. Without
+// `withModel` the verb declares its own --model.
+template <typename Options>
+std::vector<Flag<Options>> providerFlags(ProviderFlags Options::*member, bool withModel = true) {
+  std::vector<Flag<Options>> flags;
+  flags.push_back({"--provider", "ID", state::providerIdList(" or ") + "; default: Settings",
+                   [member](Options& options, const std::string& value) { (options.*member).provider = value; }});
+  if (withModel) {
+    flags.push_back({"--model", "M", "the model; default: the provider's primary model in Settings",
+                     [member](Options& options, const std::string& value) { (options.*member).model = value; }});
+  }
+  flags.push_back({"--base-url", "URL", "the local server's address; default: Settings",
+                   [member](Options& options, const std::string& value) { (options.*member).baseUrl = value; }});
+  return flags;
+}
+
+// The saved settings (the app database) with the flags over them. Throws UsageError for an
+// unknown provider or an address for a provider that takes none, util::Error when no key can
+// be found for a provider that needs one.
+ProviderChoice chooseProvider(const ProviderFlags& flags);
 
 // The whole file; util::Error (Io) when it cannot be read.
 std::string readFileBytes(const std::string& path);

@@ -1,6 +1,7 @@
 #pragma once
 // A verb of quillmark-cli: its name, its help, and the function that runs it. Every verb is
-// listed once in verbTable(); --help and dispatch both read that table.
+// listed once in verbTable(); --help and dispatch both read that table. Verbs are made from
+// their flag declarations by makeVerb (cli/flags.hpp).
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 // quillmark-cli batch: show, rename or delete one saved batch.
 
 #include "cli/output.hpp"
-#include "cli/verb.hpp"
+#include "cli/flags.hpp"
 #include "cli/working_folder_option.hpp"
 #include "core/storage/batch_list.hpp"
 #include "core/storage/batch_removal.hpp"
@@ -43,13 +43,13 @@ void printBatchText(const storage::LoadedBatch& batch, const storage::BatchSumma
   }
 }
 
-int showBatch(const VerbArguments& arguments, const std::filesystem::path& folder, const std::string& batchId) {
+int showBatch(const CommonOptions& common, const std::filesystem::path& folder, const std::string& batchId) {
   const auto batch = storage::loadBatch(folder, batchId);
   if (!batch) throwNotFound(batchId);
   std::set<std::string> pageIds;
   for (const auto& record : batch->transcriptions) pageIds.insert(record.fileId);
   const auto summary = storage::summarizeBatch(batch->manifest, pageIds);
-  if (!arguments.common.json) {
+  if (!common.json) {
     printBatchText(*batch, summary);
     return kExitSuccess;
   }
@@ -69,27 +69,50 @@ std::string joinName(const std::vector<std::string>& words) {
 
 int runBatchPage(const VerbArguments& arguments);  // verb_batch_pages.cpp
 
-int runBatch(const VerbArguments& arguments) {
+int runBatch(const Operands& arguments, const CommonOptions& common) {
   const auto& rest = arguments.rest;
-  if (!rest.empty() && (rest[0] == "page" || rest[0] == "edit" || rest[0] == "diff")) return runBatchPage(arguments);
+  if (!rest.empty() && (rest[0] == "page" || rest[0] == "edit" || rest[0] == "diff")) {
+    return runBatchPage(VerbArguments{common, rest});
+  }
   if (rest.size() < 2) throw UsageError{"batch needs 'show ID', 'rename ID NAME' or 'delete ID'"};
   const std::string& command = rest[0];
   const std::string& batchId = rest[1];
-  const auto folder = resolveWorkingFolder(arguments.common);
-  if (command == "show" && rest.size() == 2) return showBatch(arguments, folder, batchId);
+  const auto folder = resolveWorkingFolder(common);
+  if (command == "show" && rest.size() == 2) return showBatch(common, folder, batchId);
   if (command == "rename" && rest.size() >= 3) {
     const auto manifest = storage::renameBatch(folder, batchId, joinName(rest));
     if (!manifest) throwNotFound(batchId);
-    if (arguments.common.json) printJsonLine({{"type", "renamed"}, {"id", batchId}, {"name", manifest->name}});
+    if (common.json) printJsonLine({{"type", "renamed"}, {"id", batchId}, {"name", manifest->name}});
     return kExitSuccess;
   }
   if (command == "delete" && rest.size() == 2) {
     if (!std::filesystem::is_directory(storage::batchFolder(folder, batchId))) throwNotFound(batchId);
     storage::deleteBatch(folder, batchId);
-    if (arguments.common.json) printJsonLine({{"type", "deleted"}, {"id", batchId}});
+    if (common.json) printJsonLine({{"type", "deleted"}, {"id", batchId}});
     return kExitSuccess;
   }
   throw UsageError{"unknown or incomplete batch command '" + command + "'"};
+}
+
+Verb batchVerb() {
+  return makeVerb<Operands>({
+      .name = "batch",
+      .summary = "Show, rename or delete one saved batch; show, correct or compare one of its pages",
+      .operands = "show ID | rename ID NAME | delete ID | page ID PAGE [--version V] | edit ID PAGE --text-file FILE "
+                  "[--version V] | diff ID PAGE --against VERSION [--version V]",
+      .description = "PAGE is a page id or the page's number in the batch (from 1). page prints the page's text,\n"
+                     "or a version's with --version (an id or its first characters); --json adds the record and\n"
+                     "the page's versions. edit saves the text of FILE ('-' reads standard input; one final line\n"
+                     "break is dropped) as the page's text, or the version's, as the editor saves it. diff prints\n"
+                     "the word difference of the page's text (or --version) against VERSION ('primary' for the\n"
+                     "page's own text) as [-removed-]{+added+}; --json gives each change's ranges (UTF-16 offsets).",
+      .exitStatus = "Exit status: 0 success, 1 failed (for example no such batch), 2 usage error.",
+      .workingFolder = true,
+      // A name may start with '-'; page, edit and diff read their own flags among the words.
+      .dashOperands = true,
+      .takeOperands = keepOperands,
+      .run = runBatch,
+  });
 }
 
 }  // namespace quillmark::cli

@@ -1,7 +1,7 @@
 // quillmark-cli clean: delete completed batches older than some days.
 
 #include "cli/output.hpp"
-#include "cli/verb.hpp"
+#include "cli/flags.hpp"
 #include "cli/working_folder_option.hpp"
 #include "core/storage/batch_removal.hpp"
 
@@ -10,10 +10,22 @@
 namespace quillmark::cli {
 namespace {
 
-int parseDays(const std::vector<std::string>& rest) {
-  if (rest.size() != 2 || rest[0] != "--older-than") throw UsageError{"clean needs --older-than DAYS"};
+struct CleanOptions {
+  std::optional<int> days;
+};
+
+int runClean(const CleanOptions& options, const CommonOptions& common) {
+  const int deleted = storage::deleteCompletedBatchesOlderThan(resolveWorkingFolder(common), *options.days);
+  if (common.json) {
+    printJsonLine({{"type", "cleaned"}, {"deleted", deleted}});
+  } else {
+    printLine("Deleted " + std::to_string(deleted) + " old batches");
+  }
+  return kExitSuccess;
+}
+
+int parseDays(const std::string& text) {
   int days = -1;
-  const std::string& text = rest[1];
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
   if (error != std::errc() || end != text.data() + text.size() || days < 0) {
     throw UsageError{"DAYS must be a whole number of days, 0 or more"};
@@ -23,15 +35,23 @@ int parseDays(const std::vector<std::string>& rest) {
 
 }  // namespace
 
-int runClean(const VerbArguments& arguments) {
-  const int days = parseDays(arguments.rest);
-  const int deleted = storage::deleteCompletedBatchesOlderThan(resolveWorkingFolder(arguments.common), days);
-  if (arguments.common.json) {
-    printJsonLine({{"type", "cleaned"}, {"deleted", deleted}});
-  } else {
-    printLine("Deleted " + std::to_string(deleted) + " old batches");
-  }
-  return kExitSuccess;
+Verb cleanVerb() {
+  return makeVerb<CleanOptions>({
+      .name = "clean",
+      .summary = "Delete completed batches older than DAYS days",
+      .description = "Only batches whose every document is complete are deleted; unfinished, failed and\n"
+                     "submitted batches stay.",
+      .exitStatus = "Exit status: 0 success, 1 failed, 2 usage error.",
+      .flags = {{"--older-than", "DAYS", "the age in whole days, 0 or more",
+                 [](CleanOptions& options, const std::string& value) { options.days = parseDays(value); }, "", false,
+                 true}},
+      .workingFolder = true,
+      .takeOperands =
+          [](CleanOptions& options, std::vector<std::string> operands) {
+            if (!operands.empty() || !options.days) throw UsageError{"clean needs --older-than DAYS"};
+          },
+      .run = runClean,
+  });
 }
 
 }  // namespace quillmark::cli

@@ -3,7 +3,7 @@
 
 #include "cli/output.hpp"
 #include "cli/provider_choice.hpp"
-#include "cli/verb.hpp"
+#include "cli/flags.hpp"
 #include "core/engine/cleanup_error.hpp"
 #include "core/engine/cleanup_page.hpp"
 #include "core/util/error.hpp"
@@ -12,15 +12,17 @@
 namespace quillmark::cli {
 namespace {
 
-int runCleanupText(const VerbArguments& arguments) {
-  std::vector<std::string> rest = arguments.rest;
-  const ProviderChoice choice = chooseProvider(rest);
-  const auto image = takeOption(rest, "--image");
-  if (rest.size() != 1 || rest[0].starts_with("--")) {
-    throw UsageError{rest.empty() ? "cleanup-text needs a text file" : "unexpected argument '" + rest.back() + "'"};
-  }
+struct CleanupOptions {
+  std::string file;
+  ProviderFlags provider;
+  std::optional<std::string> image;
+};
+
+int runCleanupText(const CleanupOptions& options, const CommonOptions& common) {
+  const ProviderChoice choice = chooseProvider(options.provider);
+  const auto& image = options.image;
   engine::CleanupPageRequest request;
-  request.ocrText = readFileBytes(rest[0]);
+  request.ocrText = readFileBytes(options.file);
   if (image) request.imageBase64 = pageImageBase64(*image);
   request.mode = image ? "text-image" : "text";
   request.providerName = choice.provider;
@@ -30,7 +32,7 @@ int runCleanupText(const VerbArguments& arguments) {
   if (!choice.cleanupPrompt.empty()) request.promptTemplate = choice.cleanupPrompt;
   try {
     const engine::CleanupPageResult result = engine::cleanupPage(request);
-    if (arguments.common.json) {
+    if (common.json) {
       nlohmann::ordered_json record = {
           {"cleanedText", result.cleanedText}, {"model", result.model}, {"provider", result.provider}};
       if (result.cost) record["cost"] = *result.cost;
@@ -51,19 +53,27 @@ int runCleanupText(const VerbArguments& arguments) {
 }  // namespace
 
 Verb cleanupTextVerb() {
-  return {.name = "cleanup-text",
-          .synopsis = "FILE [--provider ID] [--model M] [--base-url URL] [--image IMG] [--json]",
-          .summary = "Clean up one page of OCR text with an AI provider",
-          .help = "Sends the OCR text in FILE (and, with --image, the page image as JPEG) with the\n"
-                  "clean-up prompt of the settings and prints the cleaned text. The cost goes to stderr;\n"
-                  "--json prints {cleanedText, model, provider, cost} instead.\n\n"
-                  "  --provider ID     openrouter, google, openai, anthropic or local; default: Settings\n"
-                  "  --model M         the model; default: the provider's primary model in Settings\n"
-                  "  --base-url URL    the local server's address; default: Settings\n"
-                  "  --image IMG       the page image (JPEG or PNG): text + image mode\n\n"
-                  "The key comes from QUILLMARK_API_KEY when set, else from the credential store.\n\n"
-                  "Exit status: 0 success, 1 the clean-up failed, 2 usage error.",
-          .run = runCleanupText};
+  std::vector<Flag<CleanupOptions>> flags = providerFlags(&CleanupOptions::provider);
+  flags.push_back({"--image", "IMG", "the page image (JPEG or PNG): text + image mode",
+                   [](CleanupOptions& options, const std::string& value) { options.image = value; }});
+  return makeVerb<CleanupOptions>({
+      .name = "cleanup-text",
+      .summary = "Clean up one page of OCR text with an AI provider",
+      .operands = "FILE",
+      .description = "Sends the OCR text in FILE (and, with --image, the page image as JPEG) with the\n"
+                     "clean-up prompt of the settings and prints the cleaned text. The cost goes to stderr;\n"
+                     "--json prints {cleanedText, model, provider, cost} instead.",
+      .notes = "The key comes from QUILLMARK_API_KEY when set, else from the credential store.",
+      .exitStatus = "Exit status: 0 success, 1 the clean-up failed, 2 usage error.",
+      .flags = std::move(flags),
+      .takeOperands =
+          [](CleanupOptions& options, std::vector<std::string> operands) {
+            if (operands.empty()) throw UsageError{"cleanup-text needs a text file"};
+            if (operands.size() > 1) throw UsageError{"unexpected argument '" + operands.back() + "'"};
+            options.file = operands[0];
+          },
+      .run = runCleanupText,
+  });
 }
 
 }  // namespace quillmark::cli

@@ -3,16 +3,16 @@
 
 #include "cli/output.hpp"
 #include "cli/provider_choice.hpp"
-#include "cli/verb.hpp"
+#include "cli/flags.hpp"
 #include "core/engine/price_estimate.hpp"
 #include "core/engine/remote_models.hpp"
+#include "core/frontend/app_settings.hpp"
 #include "core/images/file_kind.hpp"
 #include "core/images/folder_scan.hpp"
 #include "core/images/pdf_document.hpp"
 #include "core/images/queue_file.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/state/providers.hpp"
-#include "core/state/settings_store.hpp"
 #include "core/util/error.hpp"
 
 #include <unicode/locid.h>
@@ -33,26 +33,6 @@ struct EstimateOptions {
   std::optional<bool> batch;  // --batch or --live; else the saved run mode
   bool recursive = false;
 };
-
-EstimateOptions parseOptions(std::vector<std::string> rest) {
-  EstimateOptions options;
-  options.provider = takeOption(rest, "--provider");
-  while (auto model = takeOption(rest, "--model")) options.models.push_back(*model);
-  for (const std::string& argument : rest) {
-    if (argument == "--batch" || argument == "--live") {
-      if (options.batch) throw UsageError{"--batch and --live exclude each other"};
-      options.batch = argument == "--batch";
-    } else if (argument == "--recursive") {
-      options.recursive = true;
-    } else if (argument.starts_with("--")) {
-      throw UsageError{"unknown option '" + argument + "'"};
-    } else {
-      options.paths.push_back(argument);
-    }
-  }
-  if (options.paths.empty()) throw UsageError{"estimate needs at least one file or folder"};
-  return options;
-}
 
 // ICU's default follows LANG; a plain C or POSIX environment groups as English does.
 std::string userLocale() {
@@ -103,37 +83,36 @@ struct RunChoice {
   bool batch = false;
 };
 
-std::string textField(const Json& record, const char* key) {
-  const auto found = record.find(key);
-  return found != record.end() && found->is_string() ? found->get<std::string>() : "";
+// "anthropic, google": the providers with batch jobs, by name.
+std::string batchProviderList() {
+  std::vector<std::string> ids;
+  for (const state::ProviderInfo& info : state::providerTable()) {
+    if (info.batchJobs) ids.emplace_back(info.id);
+  }
+  std::sort(ids.begin(), ids.end());
+  std::string text;
+  for (const std::string& id : ids) text += (text.empty() ? "" : ", ") + id;
+  return text;
 }
 
 // The saved settings, with the flags over them. Saved models belong to the saved provider.
 RunChoice chooseRun(const EstimateOptions& options) {
-  const Json settings = state::SettingsStore(platform::AppDatabase::shared()).settings();
+  const frontend::AppSettings settings = frontend::loadAppSettings(platform::AppDatabase::shared());
   RunChoice choice;
-  const std::string savedProvider = textField(settings, "selectedProvider");
-  choice.provider = options.provider.value_or(savedProvider);
-  if (!state::isProviderId(choice.provider)) {
-    throw UsageError{"unknown provider '" + choice.provider + "' (openrouter, google, openai, anthropic, local)"};
-  }
+  choice.provider = options.provider.value_or(settings.selectedProvider);
+  const state::ProviderInfo* info = state::lookupProvider(choice.provider);
+  if (!info) throw UsageError{"unknown provider '" + choice.provider + "' (" + state::providerIdList() + ")"};
   choice.models = options.models;
-  if (choice.models.empty() && choice.provider == savedProvider) {
-    for (const Json& model : settings.value("selectedModels", Json::array())) {
-      if (model.is_string()) choice.models.push_back(model.get<std::string>());
-    }
-  }
+  if (choice.models.empty() && choice.provider == settings.selectedProvider) choice.models = settings.selectedModels;
   if (choice.models.empty()) {
-    const Json record = settings.value("providers", Json::object()).value(choice.provider, Json::object());
-    const std::string primary = textField(record.value("primaryModel", Json::object()), "model");
+    const std::string& primary = settings.provider(choice.provider).primaryModel.model;
     if (primary.empty()) throw UsageError{"no model chosen for " + choice.provider + ": give --model"};
     choice.models.push_back(primary);
   }
-  const bool batchCapable = engine::isBatchCapableProvider(choice.provider);
-  if (options.batch.value_or(false) && !batchCapable) {
-    throw UsageError{"--batch is for providers with batch jobs (anthropic, google)"};
+  if (options.batch.value_or(false) && !info->batchJobs) {
+    throw UsageError{"--batch is for providers with batch jobs (" + batchProviderList() + ")"};
   }
-  choice.batch = batchCapable && options.batch.value_or(textField(settings, "runMode") == "batch");
+  choice.batch = info->batchJobs && options.batch.value_or(settings.batchMode);
   return choice;
 }
 
@@ -144,8 +123,7 @@ std::string summaryLine(long long pages, std::size_t models, const std::string& 
   return line + " · " + badge;
 }
 
-int runEstimate(const VerbArguments& arguments) {
-  const EstimateOptions options = parseOptions(arguments.rest);
+int runEstimate(const EstimateOptions& options, const CommonOptions& common) {
   const RunChoice run = chooseRun(options);
   const auto documents = collectDocuments(options);
   if (documents.empty()) throw util::Error(util::ErrorKind::Invalid, "No files to estimate");
@@ -154,7 +132,7 @@ int runEstimate(const VerbArguments& arguments) {
   const long long pages = engine::pageTotal(documents).pages;
   const auto estimate = engine::estimatePrice({run.provider, run.models, pages, run.batch, std::nullopt}, catalogue, locale);
   const std::string badge = engine::estimateBadge(estimate, locale);
-  if (arguments.common.json) {
+  if (common.json) {
     printJsonLine(Json{{"provider", run.provider}, {"models", run.models}, {"batch", run.batch},
                        {"documents", documents.size()}, {"pages", pages},
                        {"dollars", estimate.dollars ? Json(*estimate.dollars) : Json()},
@@ -167,20 +145,47 @@ int runEstimate(const VerbArguments& arguments) {
   return kExitSuccess;
 }
 
+void chooseMode(EstimateOptions& options, bool batch) {
+  if (options.batch) throw UsageError{"--batch and --live exclude each other"};
+  options.batch = batch;
+}
+
+std::vector<Flag<EstimateOptions>> estimateFlags() {
+  return {
+      {"--provider", "ID", state::providerIdList(" or ") + "; default: Settings",
+       [](EstimateOptions& options, const std::string& value) { options.provider = value; }},
+      {"--model", "M",
+       "repeat for several: the first is the primary model, each further one\nadds a version of every page; "
+       "default: the models chosen in Settings",
+       [](EstimateOptions& options, const std::string& value) { options.models.push_back(value); }, "", true},
+      {"--batch", "", "price a provider batch job at half price (" + batchProviderList() + ")",
+       [](EstimateOptions& options, const std::string&) { chooseMode(options, true); }},
+      {"--live", "", "price a live run; default: the run mode in Settings",
+       [](EstimateOptions& options, const std::string&) { chooseMode(options, false); }},
+      {"--recursive", "", "take the subfolders of a folder too",
+       [](EstimateOptions& options, const std::string&) { options.recursive = true; }},
+  };
+}
+
 }  // namespace
 
 Verb estimateVerb() {
-  return {.name = "estimate",
-          .synopsis = "PATH... [--provider ID] [--model M]... [--batch | --live] [--recursive] [--json]",
-          .summary = "Count the pages of documents and estimate what transcribing them costs",
-          .help = "PATH is a JPEG, PNG or PDF, or a folder of them (--recursive takes its\n"
-                  "subfolders too). A PDF counts its pages; one that cannot be read counts as one.\n"
-                  "The provider, models and run mode are the saved ones unless given: --model may\n"
-                  "be repeated (the first is the primary model, each further one adds a version of\n"
-                  "every page). --batch prices a provider batch job at half price (anthropic,\n"
-                  "google). The figure is each model's measured cost per page from the model list.\n\n"
-                  "Exit status: 0 success, 1 failed (for example no documents), 2 usage error.",
-          .run = runEstimate};
+  return makeVerb<EstimateOptions>({
+      .name = "estimate",
+      .summary = "Count the pages of documents and estimate what transcribing them costs",
+      .operands = "PATH...",
+      .description = "PATH is a JPEG, PNG or PDF, or a folder of them. A PDF counts its pages; one that\n"
+                     "cannot be read counts as one. The provider, models and run mode are the saved ones\n"
+                     "unless given. The figure is each model's measured cost per page from the model list.",
+      .exitStatus = "Exit status: 0 success, 1 failed (for example no documents), 2 usage error.",
+      .flags = estimateFlags(),
+      .takeOperands =
+          [](EstimateOptions& options, std::vector<std::string> operands) {
+            if (operands.empty()) throw UsageError{"estimate needs at least one file or folder"};
+            options.paths = std::move(operands);
+          },
+      .run = runEstimate,
+  });
 }
 
 }  // namespace quillmark::cli

@@ -4,7 +4,7 @@
 // Files are searched on several threads; output keeps the order of the files given.
 
 #include "cli/output.hpp"
-#include "cli/verb.hpp"
+#include "cli/flags.hpp"
 #include "core/search/page_search.hpp"
 #include "core/search/query_matcher.hpp"
 #include "core/search/query_parser.hpp"
@@ -34,26 +34,6 @@ struct GrepOptions {
   bool count = false;
   bool json = false;
 };
-
-GrepOptions parseGrepArguments(const VerbArguments& arguments) {
-  GrepOptions options;
-  options.json = arguments.common.json;
-  std::vector<std::string> positional;
-  bool optionsEnded = false;
-  for (const std::string& argument : arguments.rest) {
-    if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && (argument == "-c" || argument == "--count")) {
-      options.count = true;
-    } else {
-      positional.push_back(argument);  // a query may start with '-' (-obituary)
-    }
-  }
-  if (positional.size() < 2) throw UsageError{"grep needs a query and at least one file"};
-  options.query = positional.front();
-  options.files.assign(positional.begin() + 1, positional.end());
-  return options;
-}
 
 struct FileResult {
   std::size_t matches = 0;
@@ -145,10 +125,8 @@ void searchInOrder(const GrepOptions& options, const search::PageSearcher& searc
   }
 }
 
-}  // namespace
-
-int runGrep(const VerbArguments& arguments) {
-  const GrepOptions options = parseGrepArguments(arguments);
+int runGrep(GrepOptions options, const CommonOptions& common) {
+  options.json = common.json;
   std::string queryText;
   try {
     queryText = search::checkedQueryText(options.query);
@@ -177,23 +155,36 @@ int runGrep(const VerbArguments& arguments) {
   return total > 0 ? kExitMatched : kExitNoMatch;
 }
 
+}  // namespace
+
 Verb grepVerb() {
-  return {.name = "grep",
-          .synopsis = "QUERY FILE... [-c] [--json]",
-          .summary = "Search text files with the OCR-tolerant query language",
-          .help = "Searches UTF-8 text files with the Quillmark query language and prints each\n"
-                  "match as FILE:PAGE: context, the match between \u27E6 and \u27E7. A file is one page,\n"
-                  "or several separated by form feeds. The query is one argument: quote it.\n\n"
-                  "  word          whole word; ? one character, * any run (Car*, Jens?n)\n"
-                  "  \"a phrase\"    exact phrase           +word / -word   must include / reject page\n"
-                  "  word~         OCR-tolerant word      ~\"a phrase\"~L   OCR-tolerant phrase, level 1-5\n"
-                  "  \"a b\"~N       within N words         -word~N         drop matches within N words\n"
-                  "  word~N        N edits (at most 2)    word~~N         same, joining split words\n\n"
-                  "  -c, --count   print the number of matches per file instead\n"
-                  "  --json        JSON Lines: {\"type\":\"match\"|\"count\", ...}\n\n"
-                  "Exit status: 0 something matched, 1 nothing matched, 2 an error (a file that\n"
-                  "cannot be read, a query under 3 characters, a usage error).",
-          .run = runGrep};
+  return makeVerb<GrepOptions>({
+      .name = "grep",
+      .summary = "Search text files with the OCR-tolerant query language",
+      .operands = "QUERY FILE...",
+      .description = "Searches UTF-8 text files with the Quillmark query language and prints each\n"
+                     "match as FILE:PAGE: context, the match between \u27E6 and \u27E7. A file is one page,\n"
+                     "or several separated by form feeds. The query is one argument: quote it.\n\n"
+                     "  word          whole word; ? one character, * any run (Car*, Jens?n)\n"
+                     "  \"a phrase\"    exact phrase           +word / -word   must include / reject page\n"
+                     "  word~         OCR-tolerant word      ~\"a phrase\"~L   OCR-tolerant phrase, level 1-5\n"
+                     "  \"a b\"~N       within N words         -word~N         drop matches within N words\n"
+                     "  word~N        N edits (at most 2)    word~~N         same, joining split words",
+      .exitStatus = "Exit status: 0 something matched, 1 nothing matched, 2 an error (a file that\n"
+                    "cannot be read, a query under 3 characters, a usage error).",
+      .flags = {{"--count", "", "print the number of matches per file instead",
+                 [](GrepOptions& options, const std::string&) { options.count = true; }, "-c"}},
+      .jsonHelp = "JSON Lines: {\"type\":\"match\"|\"count\", ...}",
+      // A query may start with '-' (-obituary).
+      .dashOperands = true,
+      .takeOperands =
+          [](GrepOptions& options, std::vector<std::string> operands) {
+            if (operands.size() < 2) throw UsageError{"grep needs a query and at least one file"};
+            options.query = operands.front();
+            options.files.assign(operands.begin() + 1, operands.end());
+          },
+      .run = runGrep,
+  });
 }
 
 }  // namespace quillmark::cli

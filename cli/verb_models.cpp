@@ -3,7 +3,7 @@
 
 #include "cli/output.hpp"
 #include "cli/provider_choice.hpp"
-#include "cli/verb.hpp"
+#include "cli/flags.hpp"
 #include "core/engine/picker_models.hpp"
 #include "core/engine/remote_models.hpp"
 #include "core/platform/app_database.hpp"
@@ -75,13 +75,17 @@ std::vector<PickerModel> listedModels(const std::optional<std::string>& provider
   return listed;
 }
 
-int listModels(std::vector<std::string> rest, bool json) {
-  const auto provider = takeOption(rest, "--provider");
-  if (!rest.empty()) throw UsageError{"unexpected argument '" + rest.front() + "'"};
-  if (provider && !state::isProviderId(*provider)) {
-    throw UsageError{"unknown provider '" + *provider + "' (openrouter, google, openai, anthropic, local)"};
+struct ModelsOptions {
+  bool refresh = false;
+  std::optional<std::string> provider;
+  bool force = false;
+};
+
+int listModels(const ModelsOptions& options, bool json) {
+  if (options.provider && !state::isProviderId(*options.provider)) {
+    throw UsageError{"unknown provider '" + *options.provider + "' (" + state::providerIdList() + ")"};
   }
-  const auto models = listedModels(provider);
+  const auto models = listedModels(options.provider);
   if (!json) {
     printTable(models);
     return kExitSuccess;
@@ -90,11 +94,7 @@ int listModels(std::vector<std::string> rest, bool json) {
   return kExitSuccess;
 }
 
-int refreshModels(const std::vector<std::string>& rest, bool json) {
-  const bool forced = std::find(rest.begin(), rest.end(), "--force") != rest.end();
-  for (const std::string& argument : rest) {
-    if (argument != "refresh" && argument != "--force") throw UsageError{"unexpected argument '" + argument + "'"};
-  }
+int refreshModels(bool forced, bool json) {
   platform::CurlHttpClient http;
   const auto result = engine::refreshRemoteModels(
       forced, {platform::AppDatabase::shared(), http, std::chrono::system_clock::now(), std::stop_token()});
@@ -114,27 +114,46 @@ int refreshModels(const std::vector<std::string>& rest, bool json) {
   return kExitSuccess;
 }
 
-int runModels(const VerbArguments& arguments) {
-  const auto& rest = arguments.rest;
-  if (!rest.empty() && rest.front() == "refresh") return refreshModels(rest, arguments.common.json);
-  return listModels(rest, arguments.common.json);
+int runModels(const ModelsOptions& options, const CommonOptions& common) {
+  if (options.refresh) return refreshModels(options.force, common.json);
+  return listModels(options, common.json);
+}
+
+void takeModelsOperands(ModelsOptions& options, std::vector<std::string> operands) {
+  if (!operands.empty() && operands.front() == "refresh") {
+    options.refresh = true;
+    operands.erase(operands.begin());
+  }
+  if (!operands.empty()) throw UsageError{"unexpected argument '" + operands.front() + "'"};
+  if (options.refresh && options.provider) throw UsageError{"--provider lists models; refresh takes none"};
+  if (!options.refresh && options.force) throw UsageError{"--force is for 'models refresh'"};
 }
 
 }  // namespace
 
 Verb modelsVerb() {
-  return {.name = "models",
-          .synopsis = "[--provider ID] [--json] | refresh [--force] [--json]",
-          .summary = "List the models with value, score and prices, or check for a newer list",
-          .help = "Lists the models the pickers offer (retired names left out), each provider's\n"
-                  "ordered by value: score and cost per page weighed 0.7 to 0.3, from 0 to 10.\n"
-                  "Prices are dollars per million input and output tokens and per page. The list\n"
-                  "is the one fetched from the configuration endpoint when one is stored, else\n"
-                  "the built-in one. --json prints each model's catalogue entry with its value.\n\n"
-                  "refresh asks the configuration endpoint for a newer list, unless the last\n"
-                  "check was less than 30 minutes ago; --force asks regardless.\n\n"
-                  "Exit status: 0 success, 1 failed (the endpoint's error is printed), 2 usage error.",
-          .run = runModels};
+  return makeVerb<ModelsOptions>({
+      .name = "models",
+      .summary = "List the models with value, score and prices, or check for a newer list",
+      .operands = "[refresh]",
+      .description = "Lists the models the pickers offer (retired names left out), each provider's\n"
+                     "ordered by value: score and cost per page weighed 0.7 to 0.3, from 0 to 10.\n"
+                     "Prices are dollars per million input and output tokens and per page. The list\n"
+                     "is the one fetched from the configuration endpoint when one is stored, else\n"
+                     "the built-in one. --json prints each model's catalogue entry with its value.\n\n"
+                     "refresh asks the configuration endpoint for a newer list, unless the last\n"
+                     "check was less than 30 minutes ago.",
+      .exitStatus = "Exit status: 0 success, 1 failed (the endpoint's error is printed), 2 usage error.",
+      .flags =
+          {
+              {"--provider", "ID", "list only this provider's models: " + state::providerIdList(" or "),
+               [](ModelsOptions& options, const std::string& value) { options.provider = value; }},
+              {"--force", "", "with refresh: ask regardless of the last check",
+               [](ModelsOptions& options, const std::string&) { options.force = true; }},
+          },
+      .takeOperands = takeModelsOperands,
+      .run = runModels,
+  });
 }
 
 }  // namespace quillmark::cli

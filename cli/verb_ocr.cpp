@@ -3,7 +3,7 @@
 
 #include "cli/output.hpp"
 #include "cli/provider_choice.hpp"
-#include "cli/verb.hpp"
+#include "cli/flags.hpp"
 #include "core/platform/text_recognition.hpp"
 
 #include <cstdio>
@@ -17,13 +17,9 @@ std::string fraction(double value) {
   return text;
 }
 
-int runOcr(const VerbArguments& arguments) {
-  const auto& rest = arguments.rest;
-  if (rest.size() != 1 || rest[0].starts_with("--")) {
-    throw UsageError{rest.empty() ? "ocr needs an image file" : "unexpected argument '" + rest.back() + "'"};
-  }
-  const auto words = platform::systemTextRecognizer().recognizeImage(readFileBytes(rest[0]));
-  if (arguments.common.json) {
+int runOcr(const Operands& arguments, const CommonOptions& common) {
+  const auto words = platform::systemTextRecognizer().recognizeImage(readFileBytes(arguments.rest[0]));
+  if (common.json) {
     printJsonLine(platform::wordRecordsToJson(words));
     return kExitSuccess;
   }
@@ -37,16 +33,24 @@ int runOcr(const VerbArguments& arguments) {
 }  // namespace
 
 Verb ocrVerb() {
-  return {.name = "ocr",
-          .synopsis = "IMAGE [--json]",
-          .summary = "Recognise the words on a page image, with boxes and line numbers",
-          .help = "Prints one word a line: the line number, the word, and its box (left top right\n"
-                  "bottom as fractions of the image's width and height). Lines are numbered in\n"
-                  "reading order. --json prints the list of {text, box, line} records instead.\n\n"
-                  "Languages: QUILLMARK_OCR_LANGUAGES (for example deu+eng) when installed, else\n"
-                  "English, else the first installed language.\n\n"
-                  "Exit status: 0 success (also for a page without words), 1 failed, 2 usage error.",
-          .run = runOcr};
+  return makeVerb<Operands>({
+      .name = "ocr",
+      .summary = "Recognise the words on a page image, with boxes and line numbers",
+      .operands = "IMAGE",
+      .description = "Prints one word a line: the line number, the word, and its box (left top right\n"
+                     "bottom as fractions of the image's width and height). Lines are numbered in\n"
+                     "reading order. --json prints the list of {text, box, line} records instead.",
+      .notes = "Languages: QUILLMARK_OCR_LANGUAGES (for example deu+eng) when installed, else\n"
+               "English, else the first installed language.",
+      .exitStatus = "Exit status: 0 success (also for a page without words), 1 failed, 2 usage error.",
+      .takeOperands =
+          [](Operands& options, std::vector<std::string> operands) {
+            if (operands.empty()) throw UsageError{"ocr needs an image file"};
+            if (operands.size() > 1) throw UsageError{"unexpected argument '" + operands.back() + "'"};
+            options.rest = std::move(operands);
+          },
+      .run = runOcr,
+  });
 }
 
 }  // namespace quillmark::cli

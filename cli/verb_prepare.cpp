@@ -1,7 +1,7 @@
 // quillmark-cli prepare: the JPEG an image would be uploaded as, with its edits applied.
 
 #include "cli/output.hpp"
-#include "cli/verb.hpp"
+#include "cli/flags.hpp"
 #include "core/images/image_codec.hpp"
 #include "core/images/image_edits.hpp"
 #include "core/images/page_encoding.hpp"
@@ -22,43 +22,10 @@ namespace fs = std::filesystem;
 
 struct PrepareOptions {
   fs::path image;
-  fs::path out;
+  std::optional<fs::path> out;
   std::optional<std::string> edits;  // JSON text, or @FILE
   bool smartAdjust = false;
 };
-
-PrepareOptions parseOptions(const std::vector<std::string>& rest) {
-  PrepareOptions options;
-  std::optional<fs::path> image, out;
-  for (size_t i = 0; i < rest.size(); ++i) {
-    const std::string& argument = rest[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= rest.size()) throw UsageError{argument + " needs a value"};
-      return rest[++i];
-    };
-    if (argument == "--edits") {
-      options.edits = value();
-    } else if (argument == "--smart-adjust") {
-      options.smartAdjust = true;
-    } else if (argument == "--out") {
-      out = value();
-    } else if (argument.starts_with("-")) {
-      throw UsageError{"unknown option '" + argument + "'"};
-    } else if (image) {
-      throw UsageError{"prepare takes one image"};
-    } else {
-      image = argument;
-    }
-  }
-  if (!image) throw UsageError{"prepare needs an image"};
-  if (!out) throw UsageError{"prepare needs --out FILE"};
-  if (options.edits && options.smartAdjust) {
-    throw UsageError{"--edits and --smart-adjust choose the edits two ways; give one"};
-  }
-  options.image = *image;
-  options.out = *out;
-  return options;
-}
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,10 +44,7 @@ images::ImageEdits parseEdits(const std::string& text) {
   }
 }
 
-}  // namespace
-
-int runPrepare(const VerbArguments& arguments) {
-  const PrepareOptions options = parseOptions(arguments.rest);
+int runPrepare(const PrepareOptions& options, const CommonOptions& common) {
   std::optional<images::ImageEdits> givenEdits;
   if (options.edits) givenEdits = parseEdits(*options.edits);
   cv::Mat image;
@@ -94,30 +58,53 @@ int runPrepare(const VerbArguments& arguments) {
   const std::string upload =
       images::fitForUpload(images::encodePageForSending(image, edits));
   const std::string jpeg = util::base64Decode(upload);
-  platform::writeFileAtomic(options.out, jpeg);
+  platform::writeFileAtomic(*options.out, jpeg);
   const cv::Mat written = images::decodeImage(jpeg);
-  if (arguments.common.json) {
-    printJsonLine({{"type", "prepared"}, {"path", options.out.string()}, {"width", written.cols},
+  if (common.json) {
+    printJsonLine({{"type", "prepared"}, {"path", options.out->string()}, {"width", written.cols},
                    {"height", written.rows}, {"edits", images::editsToJson(edits)}});
   } else {
-    printLine(options.out.string() + " (" + std::to_string(written.cols) + "x" +
+    printLine(options.out->string() + " (" + std::to_string(written.cols) + "x" +
               std::to_string(written.rows) + ")");
     printLine("edits: " + images::editsToJson(edits).dump());
   }
   return kExitSuccess;
 }
 
+}  // namespace
+
 Verb prepareVerb() {
-  return {.name = "prepare",
-          .synopsis = "IMAGE [--edits JSON|@FILE | --smart-adjust] --out FILE [--json]",
-          .summary = "Write the JPEG an image would be uploaded as, with its edits applied",
-          .help = "Applies the image-edits record (rotation, deskewAngle, crop, brightness,\n"
-                  "contrast, grayscale, sharpen, localContrast) given as JSON, or the edits\n"
-                  "Smart Adjust chooses, encodes the page as JPEG quality 0.95 and fits it within\n"
-                  "the upload limits (longest side 3072 pixels, 8 MiB of base64).\n\n"
-                  "Exit status: 0 success, 1 the image could not be read or written,\n"
-                  "2 usage error.",
-          .run = runPrepare};
+  return makeVerb<PrepareOptions>({
+      .name = "prepare",
+      .summary = "Write the JPEG an image would be uploaded as, with its edits applied",
+      .operands = "IMAGE",
+      .description = "Applies the image-edits record (rotation, deskewAngle, crop, brightness,\n"
+                     "contrast, grayscale, sharpen, localContrast) given as JSON, or the edits\n"
+                     "Smart Adjust chooses, encodes the page as JPEG quality 0.95 and fits it within\n"
+                     "the upload limits (longest side 3072 pixels, 8 MiB of base64).",
+      .exitStatus = "Exit status: 0 success, 1 the image could not be read or written,\n"
+                    "2 usage error.",
+      .flags =
+          {
+              {"--edits", "JSON|@FILE", "the image-edits record, or @ and a file holding it",
+               [](PrepareOptions& options, const std::string& value) { options.edits = value; }},
+              {"--smart-adjust", "", "the edits Smart Adjust chooses for the image",
+               [](PrepareOptions& options, const std::string&) { options.smartAdjust = true; }},
+              {"--out", "FILE", "the JPEG to write",
+               [](PrepareOptions& options, const std::string& value) { options.out = value; }, "", false, true},
+          },
+      .takeOperands =
+          [](PrepareOptions& options, std::vector<std::string> operands) {
+            if (operands.empty()) throw UsageError{"prepare needs an image"};
+            if (operands.size() > 1) throw UsageError{"prepare takes one image"};
+            if (!options.out) throw UsageError{"prepare needs --out FILE"};
+            if (options.edits && options.smartAdjust) {
+              throw UsageError{"--edits and --smart-adjust choose the edits two ways; give one"};
+            }
+            options.image = operands[0];
+          },
+      .run = runPrepare,
+  });
 }
 
 }  // namespace quillmark::cli

@@ -2,7 +2,7 @@
 
 #include "cli/interrupt.hpp"
 #include "cli/output.hpp"
-#include "cli/verb.hpp"
+#include "cli/flags.hpp"
 #include "core/images/pdf_document.hpp"
 #include "core/platform/atomic_file.hpp"
 #include "core/util/error.hpp"
@@ -31,66 +31,24 @@ struct PageRange {
 
 struct RenderOptions {
   fs::path pdf;
-  fs::path out;
+  std::optional<fs::path> out;
   int dpi = images::kDefaultDpi;
   PageRange pages;
   int jobs = 0;  // 0: one per core
 };
-
-int parseNumber(const std::string& text, const char* what, int low, int high) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-    throw UsageError{std::string(what) + " must be a whole number from " + std::to_string(low) +
-                     " to " + std::to_string(high) + ", not '" + text + "'"};
-  }
-  return value;
-}
 
 // "A-B", "A-" or "A".
 PageRange parsePages(const std::string& text) {
   const auto dash = text.find('-');
   constexpr int kMaxPage = 1'000'000;
   PageRange range;
-  range.first = parseNumber(text.substr(0, dash), "--pages", 1, kMaxPage);
+  range.first = wholeNumber("--pages", text.substr(0, dash), 1, kMaxPage);
   if (dash == std::string::npos) {
     range.last = range.first;
   } else if (dash + 1 < text.size()) {
-    range.last = parseNumber(text.substr(dash + 1), "--pages", range.first, kMaxPage);
+    range.last = wholeNumber("--pages", text.substr(dash + 1), range.first, kMaxPage);
   }
   return range;
-}
-
-RenderOptions parseOptions(const std::vector<std::string>& rest) {
-  RenderOptions options;
-  std::optional<fs::path> pdf, out;
-  for (size_t i = 0; i < rest.size(); ++i) {
-    const std::string& argument = rest[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= rest.size()) throw UsageError{argument + " needs a value"};
-      return rest[++i];
-    };
-    if (argument == "--dpi") {
-      options.dpi = parseNumber(value(), "--dpi", kMinDpi, kMaxDpi);
-    } else if (argument == "--pages") {
-      options.pages = parsePages(value());
-    } else if (argument == "--jobs") {
-      options.jobs = parseNumber(value(), "--jobs", 1, kMaxJobs);
-    } else if (argument == "--out") {
-      out = value();
-    } else if (argument.starts_with("-")) {
-      throw UsageError{"unknown option '" + argument + "'"};
-    } else if (pdf) {
-      throw UsageError{"render takes one PDF"};
-    } else {
-      pdf = argument;
-    }
-  }
-  if (!pdf) throw UsageError{"render needs a PDF"};
-  if (!out) throw UsageError{"render needs --out DIR"};
-  options.pdf = *pdf;
-  options.out = *out;
-  return options;
 }
 
 void reportPage(const fs::path& path, int pageNumber, images::PageSize size, bool json) {
@@ -116,7 +74,7 @@ public:
     for (int page = next_++; page <= last_ && !stop_.stop_requested(); page = next_++) {
       try {
         const images::PageJpeg jpeg = document.renderJpeg(page, options_.dpi, stop_);
-        const fs::path path = options_.out / (options_.pdf.stem().string() + "-page-" +
+        const fs::path path = *options_.out / (options_.pdf.stem().string() + "-page-" +
                                               std::to_string(page) + ".jpg");
         platform::writeFileAtomic(path, jpeg.jpeg);
         reportPage(path, page, jpeg.size, json_);
@@ -140,11 +98,8 @@ private:
   std::atomic<int> failed_{0};
 };
 
-}  // namespace
-
-int runRender(const VerbArguments& arguments) {
+int runRender(const RenderOptions& options, const CommonOptions& common) {
   const InterruptStop interrupt;  // before the workers start, so they inherit its signal mask
-  const RenderOptions options = parseOptions(arguments.rest);
   images::PdfDocument first = images::PdfDocument::open(options.pdf, interrupt.token());
   const int count = first.pageCount();
   if (options.pages.first > count) {
@@ -152,11 +107,11 @@ int runRender(const VerbArguments& arguments) {
                       first.fileName() + " has no page " + std::to_string(options.pages.first));
   }
   const int last = std::min(count, options.pages.last.value_or(count));
-  fs::create_directories(options.out);
+  fs::create_directories(*options.out);
   const int pages = last - options.pages.first + 1;
   const int hardware = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   const int jobs = std::min(pages, options.jobs > 0 ? options.jobs : std::min(hardware, kMaxJobs));
-  PageRenderer renderer(options, options.pages.first, last, arguments.common.json, interrupt.token());
+  PageRenderer renderer(options, options.pages.first, last, common.json, interrupt.token());
   {
     std::vector<std::jthread> workers;
     for (int job = 1; job < jobs; ++job) {
@@ -176,19 +131,44 @@ int runRender(const VerbArguments& arguments) {
   return renderer.failed() == 0 ? kExitSuccess : kExitSomeFailed;
 }
 
+}  // namespace
+
 Verb renderVerb() {
-  return {.name = "render",
-          .synopsis = "PDF [--dpi N] [--pages A-B] [--jobs N] --out DIR [--json]",
-          .summary = "Render a PDF's pages as the JPEG page images a run works from",
-          .help = "Writes {name}-page-{n}.jpg into DIR for each page: rendered onto white at\n"
-                  "N dpi (default 300), JPEG quality 0.95. A page whose raster would pass 100\n"
-                  "megapixels is rendered at the largest resolution within that. --pages takes\n"
-                  "A-B, A- or A; --jobs sets how many pages render at once (default: one per\n"
-                  "core). One line per page as it is written.\n\n"
-                  "Ctrl+C stops after the pages being rendered; pages already written stay.\n\n"
-                  "Exit status: 0 success, 1 the PDF could not be opened, 2 usage error,\n"
-                  "3 some pages failed, 130 cancelled by Ctrl+C.",
-          .run = runRender};
+  return makeVerb<RenderOptions>({
+      .name = "render",
+      .summary = "Render a PDF's pages as the JPEG page images a run works from",
+      .operands = "PDF",
+      .description = "Writes {name}-page-{n}.jpg into DIR for each page: rendered onto white at\n"
+                     "N dpi (default 300), JPEG quality 0.95. A page whose raster would pass 100\n"
+                     "megapixels is rendered at the largest resolution within that. One line per page\n"
+                     "as it is written.",
+      .notes = "Ctrl+C stops after the pages being rendered; pages already written stay.",
+      .exitStatus = "Exit status: 0 success, 1 the PDF could not be opened, 2 usage error,\n"
+                    "3 some pages failed, 130 cancelled by Ctrl+C.",
+      .flags =
+          {
+              {"--dpi", "N", "the resolution, " + std::to_string(kMinDpi) + " to " + std::to_string(kMaxDpi),
+               [](RenderOptions& options, const std::string& value) {
+                 options.dpi = wholeNumber("--dpi", value, kMinDpi, kMaxDpi);
+               }},
+              {"--pages", "A-B", "the pages: A-B, A- or A; default: all",
+               [](RenderOptions& options, const std::string& value) { options.pages = parsePages(value); }},
+              {"--jobs", "N", "how many pages render at once; default: one per core",
+               [](RenderOptions& options, const std::string& value) {
+                 options.jobs = wholeNumber("--jobs", value, 1, kMaxJobs);
+               }},
+              {"--out", "DIR", "the folder the page images are written into",
+               [](RenderOptions& options, const std::string& value) { options.out = value; }, "", false, true},
+          },
+      .takeOperands =
+          [](RenderOptions& options, std::vector<std::string> operands) {
+            if (operands.empty()) throw UsageError{"render needs a PDF"};
+            if (operands.size() > 1) throw UsageError{"render takes one PDF"};
+            if (!options.out) throw UsageError{"render needs --out DIR"};
+            options.pdf = operands[0];
+          },
+      .run = runRender,
+  });
 }
 
 }  // namespace quillmark::cli

@@ -2,7 +2,7 @@
 // same normalisation. API keys show only as "(set)" or "".
 
 #include "cli/output.hpp"
-#include "cli/verb.hpp"
+#include "cli/flags.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/platform/credential_store.hpp"
 #include "core/state/api_keys.hpp"
@@ -25,8 +25,8 @@ void markKeys(Json& settings) {
   }
 }
 
-void printRecord(const VerbArguments& arguments, const Json& value) {
-  if (arguments.common.json) {
+void printRecord(const CommonOptions& common, const Json& value) {
+  if (common.json) {
     printJsonLine(value);
   } else {
     std::string text = util::formatJson(value);
@@ -35,15 +35,15 @@ void printRecord(const VerbArguments& arguments, const Json& value) {
   }
 }
 
-int showSettings(const VerbArguments& arguments) {
+int showSettings(const Operands& arguments, const CommonOptions& common) {
   if (arguments.rest.size() != 1) throw UsageError{"settings show takes no arguments"};
   Json settings = state::SettingsStore(platform::AppDatabase::shared()).settings();
   markKeys(settings);
-  printRecord(arguments, settings);
+  printRecord(common, settings);
   return kExitSuccess;
 }
 
-int setSetting(const VerbArguments& arguments) {
+int setSetting(const Operands& arguments, const CommonOptions& common) {
   if (arguments.rest.size() != 3) throw UsageError{"settings set needs PATH and VALUE"};
   const std::string& path = arguments.rest[1];
   state::SettingsStore store(platform::AppDatabase::shared());
@@ -52,7 +52,7 @@ int setSetting(const VerbArguments& arguments) {
   std::string pointer = "/" + path;
   for (char& c : pointer) c = c == '.' ? '/' : c;
   const Json value = updated.at(Json::json_pointer(pointer));
-  if (arguments.common.json) {
+  if (common.json) {
     printJsonLine({{"type", "setting"}, {"path", path}, {"value", value}});
   } else {
     printLine(path + " = " + value.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -62,26 +62,30 @@ int setSetting(const VerbArguments& arguments) {
 
 }  // namespace
 
-int runSettings(const VerbArguments& arguments) {
+int runSettings(const Operands& arguments, const CommonOptions& common) {
   if (arguments.rest.empty()) throw UsageError{"settings needs show or set"};
   const std::string& action = arguments.rest[0];
-  if (action == "show") return showSettings(arguments);
-  if (action == "set") return setSetting(arguments);
+  if (action == "show") return showSettings(arguments, common);
+  if (action == "set") return setSetting(arguments, common);
   throw UsageError{"unknown settings action '" + action + "'"};
 }
 
 Verb settingsVerb() {
-  return {.name = "settings",
-          .synopsis = "show | set PATH VALUE [--json]",
-          .summary = "Show or change the settings the desktop app uses",
-          .help = "'show' prints the settings record as JSON; each API key shows as \"(set)\" or \"\".\n"
-                  "'set' changes one plain field named by a dotted PATH, for example\n"
-                  "  quillmark-cli settings set threadCount 3\n"
-                  "  quillmark-cli settings set providers.local.baseUrl http://127.0.0.1:8080/v1\n"
-                  "VALUE is read as JSON when it parses, else as text; it must have the field's type.\n"
-                  "API keys are set with 'quillmark-cli key set'.\n\n"
-                  "Exit status: 0 success, 1 failed (for example a value of the wrong type), 2 usage error.",
-          .run = runSettings};
+  return makeVerb<Operands>({
+      .name = "settings",
+      .summary = "Show or change the settings the desktop app uses",
+      .operands = "show | set PATH VALUE",
+      .description = "'show' prints the settings record as JSON; each API key shows as \"(set)\" or \"\".\n"
+                     "'set' changes one plain field named by a dotted PATH, for example\n"
+                     "  quillmark-cli settings set threadCount 3\n"
+                     "  quillmark-cli settings set providers.local.baseUrl http://127.0.0.1:8080/v1\n"
+                     "VALUE is read as JSON when it parses, else as text; it must have the field's type.\n"
+                     "API keys are set with 'quillmark-cli key set'.",
+      .exitStatus = "Exit status: 0 success, 1 failed (for example a value of the wrong type), 2 usage error.",
+      .dashOperands = true,  // a value or a name may start with '-'
+      .takeOperands = keepOperands,
+      .run = runSettings,
+  });
 }
 
 }  // namespace quillmark::cli

@@ -2,17 +2,15 @@
 // (retries, waits, the fallback model, line positions). The text goes to stdout, cost, notes
 // and warnings to stderr; --json prints the whole result record instead.
 
+#include "cli/flags.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/output.hpp"
 #include "cli/provider_choice.hpp"
-#include "cli/verb.hpp"
 #include "core/engine/line_record.hpp"
 #include "core/engine/reply_text.hpp"
 #include "core/engine/transcribe_page.hpp"
 #include "core/images/page_encoding.hpp"
 #include "core/platform/app_database.hpp"
-#include "core/state/settings_defaults.hpp"
-#include "core/state/settings_store.hpp"
 #include "core/util/error.hpp"
 
 #include <algorithm>
@@ -25,37 +23,13 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 struct PageOptions {
+  std::string image;
+  ProviderFlags provider;
+  std::optional<std::string> promptFile;
   bool fallback = false;
   bool linePositions = false;
   int retries = 3;
 };
-
-bool takeFlag(std::vector<std::string>& arguments, const std::string& flag) {
-  const auto found = std::find(arguments.begin(), arguments.end(), flag);
-  if (found == arguments.end()) return false;
-  arguments.erase(found);
-  return true;
-}
-
-int retriesOption(std::vector<std::string>& arguments) {
-  const auto value = takeOption(arguments, "--retries");
-  if (!value) return 3;
-  const auto isDigit = [](unsigned char c) { return std::isdigit(c) != 0; };
-  if (value->empty() || value->size() > 2 || !std::all_of(value->begin(), value->end(), isDigit)) {
-    throw UsageError{"--retries takes a number from 0 to 99"};
-  }
-  return std::stoi(*value);
-}
-
-// The provider's fallback model as saved in Settings (or its default).
-engine::ModelSettings savedFallbackModel(const std::string& provider) {
-  const Json settings = state::SettingsStore(platform::AppDatabase::shared()).settings();
-  const auto providers = settings.find("providers");
-  const Json record = providers != settings.end() && providers->contains(provider)
-                          ? (*providers)[provider]
-                          : state::defaultProviderSettings(provider);
-  return engine::modelSettingsFromJson(record.value("fallbackModel", Json::object()));
-}
 
 Json resultRecord(const engine::DriverResult& result, const std::optional<Json>& positions) {
   Json record = {{"text", result.text}, {"model", result.model}};
@@ -103,24 +77,17 @@ void printNotes(const engine::DriverResult& result, const std::optional<Json>& p
   }
 }
 
-int runTranscribePage(const VerbArguments& arguments) {
+int runTranscribePage(const PageOptions& options, const CommonOptions& common) {
   const InterruptStop interrupt;
-  std::vector<std::string> rest = arguments.rest;
-  PageOptions options{.fallback = takeFlag(rest, "--fallback"),
-                      .linePositions = takeFlag(rest, "--line-positions"),
-                      .retries = retriesOption(rest)};
-  ProviderChoice choice = chooseProvider(rest);
-  if (const auto promptFile = takeOption(rest, "--prompt-file")) choice.model.prompt = readFileBytes(*promptFile);
-  if (rest.size() != 1 || rest[0].starts_with("--")) {
-    throw UsageError{rest.empty() ? "transcribe-page needs an image" : "unexpected argument '" + rest.back() + "'"};
-  }
-  const std::string image = pageImageBase64(rest[0]);
+  ProviderChoice choice = chooseProvider(options.provider);
+  if (options.promptFile) choice.model.prompt = readFileBytes(*options.promptFile);
+  const std::string image = pageImageBase64(options.image);
   engine::PageTranscription page;
   page.providerId = choice.provider;
   page.settings = {.apiKey = choice.apiKey,
                    .baseUrl = choice.baseUrl,
                    .primaryModel = choice.model,
-                   .fallbackModel = options.fallback ? savedFallbackModel(choice.provider) : engine::ModelSettings{},
+                   .fallbackModel = options.fallback ? choice.fallbackModel : engine::ModelSettings{},
                    .fallbackEnabled = options.fallback};
   page.imageBase64 = image;
   page.retries = options.retries;
@@ -133,8 +100,8 @@ int runTranscribePage(const VerbArguments& arguments) {
   } catch (const util::CancelledError&) {
     return kExitCancelled;
   }
-  const std::optional<Json> positions = options.linePositions ? lineRecordFor(rest[0], image, result) : std::nullopt;
-  if (arguments.common.json) {
+  const std::optional<Json> positions = options.linePositions ? lineRecordFor(options.image, image, result) : std::nullopt;
+  if (common.json) {
     printJsonLine(resultRecord(result, positions));
     return kExitSuccess;
   }
@@ -143,31 +110,54 @@ int runTranscribePage(const VerbArguments& arguments) {
   return kExitSuccess;
 }
 
+std::vector<Flag<PageOptions>> pageFlags() {
+  std::vector<Flag<PageOptions>> flags = providerFlags(&PageOptions::provider);
+  const std::vector<Flag<PageOptions>> own = {
+      {"--prompt-file", "F", "the prompt; default: the primary model's prompt in Settings",
+       [](PageOptions& options, const std::string& value) { options.promptFile = value; }},
+      {"--fallback", "", "when every attempt fails, try the fallback model in Settings",
+       [](PageOptions& options, const std::string&) { options.fallback = true; }},
+      {"--line-positions", "",
+       "ask for the position of every line (models that can give\nthem) and place the lines on the computer's text "
+       "recognition;\n--json prints the line-box record as \"positions\"",
+       [](PageOptions& options, const std::string&) { options.linePositions = true; }},
+      {"--retries", "N", "retries per model (default 3)",
+       [](PageOptions& options, const std::string& value) {
+         const auto isDigit = [](unsigned char c) { return std::isdigit(c) != 0; };
+         if (value.empty() || value.size() > 2 || !std::all_of(value.begin(), value.end(), isDigit)) {
+           throw UsageError{"--retries takes a number from 0 to 99"};
+         }
+         options.retries = std::stoi(value);
+       }},
+  };
+  flags.insert(flags.end(), own.begin(), own.end());
+  return flags;
+}
+
 }  // namespace
 
 Verb transcribePageVerb() {
-  return {.name = "transcribe-page",
-          .synopsis = "IMAGE [--provider ID] [--model M] [--base-url URL] [--prompt-file F] [--fallback] "
-                      "[--line-positions] [--retries N] [--json]",
-          .summary = "Transcribe one page image with an AI provider",
-          .help = "Sends IMAGE (JPEG or PNG, sent as JPEG) with the prompt to the provider's\n"
-                  "model and prints the transcription, as a run would: a refused, empty or failed\n"
-                  "reply is retried after 1, 2 and 3 seconds, a rate limit is waited out, and a\n"
-                  "reply that stopped early is cut at its loop or retried with numbered lines.\n"
-                  "Cost, finish reason and notes go to stderr; --json prints the whole result\n"
-                  "record instead.\n\n"
-                  "  --provider ID     openrouter, google, openai, anthropic or local; default: Settings\n"
-                  "  --model M         the model; default: the provider's primary model in Settings\n"
-                  "  --base-url URL    the local server's address; default: Settings\n"
-                  "  --prompt-file F   the prompt; default: the primary model's prompt in Settings\n"
-                  "  --fallback        when every attempt fails, try the fallback model in Settings\n"
-                  "  --line-positions  ask for the position of every line (models that can give\n"
-                  "                    them) and place the lines on the computer's text recognition;\n"
-                  "                    --json prints the line-box record as \"positions\"\n"
-                  "  --retries N       retries per model (default 3)\n\n"
-                  "The key comes from QUILLMARK_API_KEY when set, else from the credential store.\n\n"
-                  "Exit status: 0 success, 1 the request failed, 2 usage error, 130 cancelled.",
-          .run = runTranscribePage};
+  return makeVerb<PageOptions>({
+      .name = "transcribe-page",
+      .summary = "Transcribe one page image with an AI provider",
+      .operands = "IMAGE",
+      .description = "Sends IMAGE (JPEG or PNG, sent as JPEG) with the prompt to the provider's\n"
+                     "model and prints the transcription, as a run would: a refused, empty or failed\n"
+                     "reply is retried after 1, 2 and 3 seconds, a rate limit is waited out, and a\n"
+                     "reply that stopped early is cut at its loop or retried with numbered lines.\n"
+                     "Cost, finish reason and notes go to stderr; --json prints the whole result\n"
+                     "record instead.",
+      .notes = "The key comes from QUILLMARK_API_KEY when set, else from the credential store.",
+      .exitStatus = "Exit status: 0 success, 1 the request failed, 2 usage error, 130 cancelled.",
+      .flags = pageFlags(),
+      .takeOperands =
+          [](PageOptions& options, std::vector<std::string> operands) {
+            if (operands.empty()) throw UsageError{"transcribe-page needs an image"};
+            if (operands.size() > 1) throw UsageError{"unexpected argument '" + operands.back() + "'"};
+            options.image = operands[0];
+          },
+      .run = runTranscribePage,
+  });
 }
 
 }  // namespace quillmark::cli

@@ -5,15 +5,14 @@
 #include "host/src/bridge/host_services.hpp"
 #include "host/src/bridge/window_runs.hpp"
 
+#include "host/src/bridge/core_context.hpp"
+
+#include "core/frontend/run_requests.hpp"
+#include "core/frontend/test_run.hpp"
 #include "core/images/image_edits.hpp"
 #include "core/images/queue_file.hpp"
-#include "core/platform/app_database.hpp"
-#include "core/platform/credential_store.hpp"
-#include "core/processing/provider_setup.hpp"
 #include "core/processing/run_lock.hpp"
 #include "core/processing/run_session.hpp"
-#include "core/state/api_keys.hpp"
-#include "core/state/settings_store.hpp"
 #include "core/storage/working_folder.hpp"
 #include "core/util/error.hpp"
 
@@ -26,12 +25,6 @@ namespace {
 
 using Json = nlohmann::json;
 constexpr const char* kRunEvent = "qm:run";
-
-// The source folders are remembered in the app database; one store serves every run.
-storage::HandleStore& sharedHandles() {
-  static storage::HandleStore handles(platform::AppDatabase::shared());
-  return handles;
-}
 
 // One session per window label, made when the window first starts or resumes a run; it lives
 // until the window closes, so a reloaded page finds its run again. Commands hold their session
@@ -70,19 +63,10 @@ RunSessions& sessions() {
   return all;
 }
 
-std::string readApiKey(const std::string& provider) {
-  try {
-    return platform::systemCredentialStore().read(state::apiKeyAccount(provider)).value_or("");
-  } catch (const util::Error&) {
-    if (provider == "local") return "";  // a local server usually needs no key
-    throw;
-  }
-}
-
 template <typename T>
-T optionalArg(const Json& args, const char* name, T fallback) {
+std::optional<T> optionalArg(const Json& args, const char* name) {
   const auto found = args.find(name);
-  return found == args.end() || found->is_null() ? fallback : found->get<T>();
+  return found == args.end() || found->is_null() ? std::nullopt : std::optional<T>(found->get<T>());
 }
 
 // files: [{id?, path, edits?}], each file as the queue holds it; an id given keeps the queue's.
@@ -101,52 +85,41 @@ std::vector<images::QueueFile> queueFiles(const Json& files) {
   return queue;
 }
 
-processing::RunProvider runProvider(const nlohmann::ordered_json& settings, const Json& args) {
-  std::string provider = optionalArg<std::string>(args, "provider", "");
-  if (provider.empty()) provider = settings.value("selectedProvider", "openrouter");
-  const auto models = optionalArg<std::vector<std::string>>(args, "models", {});
-  return processing::runProviderFromSettings(settings, provider, models, readApiKey(provider));
+frontend::RunOverrides runOverrides(const Json& args) {
+  frontend::RunOverrides overrides;
+  overrides.provider = optionalArg<std::string>(args, "provider");
+  overrides.models = optionalArg<std::vector<std::string>>(args, "models").value_or(std::vector<std::string>{});
+  overrides.workers = optionalArg<int>(args, "workers");
+  if (args.contains("name") && args["name"].is_string()) overrides.name = args["name"].get<std::string>();
+  if (args.contains("pageLimit") && args["pageLimit"].is_number_integer()) {
+    overrides.pageLimit = args["pageLimit"].get<int>();
+  }
+  if (args.value("testRun", false)) overrides.pageLimit = frontend::kTestRunPages;
+  overrides.linePositions = optionalArg<bool>(args, "linePositions");
+  if (args.contains("sourceFolder") && args["sourceFolder"].is_string()) {
+    overrides.sourceFolder = args["sourceFolder"].get<std::string>();
+  }
+  return overrides;
 }
 
-// run_start {files, provider?, models?, workers?, name?, pageLimit?, linePositions?,
-// sourceFolder?} -> {started}: false while this window's run is alive.
+// run_start {files, provider?, models?, workers?, name?, pageLimit?, testRun?, linePositions?,
+// sourceFolder?} -> {started}: false while this window's run is alive. testRun takes the
+// queue's first pages as the test run does.
 Json startRun(const Json& args, CommandContext& context) {
-  const nlohmann::ordered_json settings = state::SettingsStore(platform::AppDatabase::shared()).settings();
-  processing::LiveRunRequest request;
-  request.workingFolder = storage::restoreWorkingFolder(sharedHandles());
-  request.queue = queueFiles(args.value("files", Json::array()));
-  request.provider = runProvider(settings, args);
-  request.threadCount =
-      processing::clampThreadCount(optionalArg<int>(args, "workers", settings.value("threadCount", 2)));
-  if (args.contains("name") && args["name"].is_string()) request.name = args["name"].get<std::string>();
-  if (args.contains("pageLimit") && args["pageLimit"].is_number_integer()) {
-    request.pageLimit = args["pageLimit"].get<int>();
-    if (*request.pageLimit < 1) throw util::Error(util::ErrorKind::Invalid, "The page limit must be at least 1");
-  }
-  request.linePositions = optionalArg<bool>(args, "linePositions", settings.value("linePositions", false));
-  if (args.contains("sourceFolder") && args["sourceFolder"].is_string()) {
-    request.pendingSourceFolder = args["sourceFolder"].get<std::string>();
-  }
-  request.services.handles = &sharedHandles();
+  processing::LiveRunRequest request = frontend::liveRunRequest(
+      currentSettings(), runOverrides(args), queueFiles(args.value("files", Json::array())), coreContext());
   return Json{{"started", sessions().forWindow(context)->startRun(std::move(request))}};
 }
 
 // run_resume_batch {batchId, sourceFolder?} -> true when the resume ran, false when it could
 // not start (the reason is in the window's log).
 Json resumeBatch(const Json& args, CommandContext& context) {
-  const nlohmann::ordered_json settings = state::SettingsStore(platform::AppDatabase::shared()).settings();
-  processing::ResumeRequest request;
-  request.workingFolder = storage::restoreWorkingFolder(sharedHandles());
-  request.batchId = args.at("batchId").get<std::string>();
+  frontend::ResumeOverrides overrides;
+  overrides.batchId = args.at("batchId").get<std::string>();
   if (args.contains("sourceFolder") && args["sourceFolder"].is_string()) {
-    request.sourceFolder = args["sourceFolder"].get<std::string>();
+    overrides.sourceFolder = args["sourceFolder"].get<std::string>();
   }
-  const std::string provider = settings.value("selectedProvider", "openrouter");
-  request.provider = processing::runProviderFromSettings(settings, provider, {}, readApiKey(provider));
-  request.provider.models.clear();
-  request.threadCount = processing::clampThreadCount(settings.value("threadCount", 2));
-  request.linePositions = settings.value("linePositions", false);
-  request.services.handles = &sharedHandles();
+  processing::ResumeRequest request = frontend::resumeRequest(currentSettings(), overrides, coreContext());
   return Json(sessions().forWindow(context)->resumeBatch(std::move(request)).get());
 }
 
@@ -175,7 +148,7 @@ void addRunCommands(CommandTable& table) {
     const auto folder = storage::restoreWorkingFolder(sharedHandles());
     if (!folder) throw util::Error(util::ErrorKind::Invalid, "No working folder is set", "Operation");
     const std::string batchId = args.at("batchId").get<std::string>();
-    session->cancelRestoredTask(*folder, batchId, optionalArg<std::string>(args, "batchName", batchId));
+    session->cancelRestoredTask(*folder, batchId, optionalArg<std::string>(args, "batchName").value_or(batchId));
     return Json();
   });
   // run_state {} -> the run fields of this window's store, for a page that reloads mid-run.
