@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -60,9 +62,11 @@ public:
                          const nlohmann::json& payload) override {
     record({std::nullopt, window, name, payload});
   }
-  std::string saveFinishedFile(const std::string& name, std::string_view content) override {
+  std::filesystem::path saveFinishedFile(const std::string& name, const std::filesystem::path& finished) override {
+    std::ifstream file(finished, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::lock_guard lock(mutex_);
-    saved_.push_back({name, std::string(content)});
+    saved_.push_back({name, std::move(content)});
     return "/saved/" + name;
   }
   std::optional<std::string> pickFolder(const std::string&, const std::string&, const std::string&) override {

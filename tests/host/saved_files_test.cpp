@@ -64,6 +64,11 @@ public:
   nlohmann::json describeWindows() override { return nlohmann::json::array(); }
 };
 
+fs::path finishedFile(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
 TEST(SavedFiles, FinishedFilesGoToTheSaveFolderUnderFreeNamesAndAreAnnounced) {
   testing::TempFolder home;
   const fs::path exports = home / "Exports";
@@ -73,8 +78,9 @@ TEST(SavedFiles, FinishedFilesGoToTheSaveFolderUnderFreeNamesAndAreAnnounced) {
   SavedEvents events;
   SavedFiles files(settings, events);
 
-  EXPECT_EQ(files.save("report.pdf", "one"), exports / "report.pdf");
-  EXPECT_EQ(files.save("report.pdf", "two"), exports / "report (2).pdf");
+  EXPECT_EQ(files.save("report.pdf", finishedFile(home / "one.pdf", "one")), exports / "report.pdf");
+  EXPECT_EQ(files.save("report.pdf", finishedFile(home / "two.pdf", "two")), exports / "report (2).pdf");
+  EXPECT_FALSE(fs::exists(home / "one.pdf")) << "the finished file is moved, not copied";
   std::ifstream first(exports / "report.pdf");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "one");
   ASSERT_EQ(events.saved.size(), 2u);
@@ -91,7 +97,7 @@ TEST(SavedFiles, AGoneSaveFolderFallsBackToDownloads) {
   SavedEvents events;
   SavedFiles files(settings, events);
 
-  EXPECT_EQ(files.save("notes", "text"), home / "Downloads" / "notes");
+  EXPECT_EQ(files.save("notes", finishedFile(home / "notes.txt", "text")), home / "Downloads" / "notes");
   EXPECT_EQ(events.saved.at(0)["folder"], "Downloads");
 }
 

@@ -81,6 +81,7 @@ void AppWindow::closeEvent(QCloseEvent* event) {
   if (closeConfirmed_) {
     event->accept();
     endWindowRun(label_.toStdString());
+    endWindowExports(label_.toStdString());
     return;
   }
   event->ignore();

@@ -178,9 +178,9 @@ AppWindow* Application::focusedWindow() const {
   return nullptr;
 }
 
-std::string Application::saveFinishedFile(const std::string& proposedName,
-                                          std::string_view content) {
-  return savedFiles_->save(proposedName, content).string();
+std::filesystem::path Application::saveFinishedFile(const std::string& proposedName,
+                                                    const std::filesystem::path& finishedFile) {
+  return savedFiles_->save(proposedName, finishedFile);
 }
 
 void Application::emitEvent(const std::optional<std::string>& windowLabel, const std::string& name,

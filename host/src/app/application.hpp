@@ -46,7 +46,8 @@ public:
   void setWindowTheme(const std::string& windowLabel, const std::string& theme) override;
   void openExternal(const std::string& url) override;
   nlohmann::json describeWindows() override;
-  std::string saveFinishedFile(const std::string& proposedName, std::string_view content) override;
+  std::filesystem::path saveFinishedFile(const std::string& proposedName,
+                                        const std::filesystem::path& finishedFile) override;
 
 private:
   std::vector<AppWindow*> openWindows() const;

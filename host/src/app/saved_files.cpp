@@ -3,7 +3,6 @@
 #include "host/src/bridge/host_services.hpp"
 
 #include "core/platform/app_paths.hpp"
-#include "core/platform/atomic_file.hpp"
 #include "core/util/error.hpp"
 
 #include <QWebEngineDownloadRequest>
@@ -84,18 +83,37 @@ void SavedFiles::onDownloadRequested(QWebEngineDownloadRequest* download) {
   download->accept();
 }
 
-std::string HostServices::saveFinishedFile(const std::string&, std::string_view) {
+fs::path HostServices::saveFinishedFile(const std::string&, const fs::path&) {
   throw util::Error(util::ErrorKind::Internal, "saving files is not available here");
 }
 
-fs::path SavedFiles::save(const std::string& proposedName, std::string_view content) {
+namespace {
+
+// A rename when the file is on the save folder's file system; otherwise a copy beside the
+// destination (the kernel moves the bytes) renamed into place, so a half copy never shows.
+void moveInto(const fs::path& finished, const fs::path& destination) {
+  std::error_code error;
+  fs::rename(finished, destination, error);
+  if (!error) return;
+  const fs::path partial = destination.parent_path() / ("." + destination.filename().string() + ".part");
+  fs::copy_file(finished, partial, fs::copy_options::overwrite_existing, error);
+  if (!error) fs::rename(partial, destination, error);
+  if (!error) return;
+  std::error_code ignored;
+  fs::remove(partial, ignored);
+  throw util::Error(util::ErrorKind::Io, "Could not save " + destination.filename().string() + ": " + error.message());
+}
+
+}  // namespace
+
+fs::path SavedFiles::save(const std::string& proposedName, const fs::path& finishedFile) {
   const auto target = folder();
   if (!target) {
     throw util::Error(util::ErrorKind::Io, "there is no save folder and no Downloads folder");
   }
   const fs::path path = reserve(*target, downloadName(proposedName));
   try {
-    platform::writeFileAtomic(path, content);
+    moveInto(finishedFile, path);
   } catch (...) {
     release(path);
     throw;

@@ -13,7 +13,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
@@ -39,9 +38,11 @@ public:
   // Handles every download the profile's pages start. Main thread.
   void watch(QWebEngineProfile& profile);
 
-  // Writes a finished file under a free name in the save folder and announces it as a
-  // completed download. Any thread. Returns the path written; throws util::Error (Io).
-  std::filesystem::path save(const std::string& proposedName, std::string_view content);
+  // Moves a finished file under a free name into the save folder (across file systems it is
+  // copied from disk, never read into memory, and appears there whole or not at all) and
+  // announces it as a completed download. Any thread. Returns the path written; throws
+  // util::Error (Io), leaving nothing in the save folder.
+  std::filesystem::path save(const std::string& proposedName, const std::filesystem::path& finishedFile);
 
 private:
   void onDownloadRequested(QWebEngineDownloadRequest* download);

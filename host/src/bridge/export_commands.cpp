@@ -1,24 +1,24 @@
 // Exports of a saved batch. The file is made in a private folder and handed to the user through
 // the saved-files road, as every download is: it lands in the save folder under a free name and
-// every window shows the saved-file notice.
+// every window shows the saved-file notice. The file is moved or copied there from disk, never
+// held in memory, so an export of thousands of pages costs what the page-at-a-time writer
+// costs. Each window's exports can be cancelled, and closing the window cancels them.
 
 #include "host/src/bridge/command_table.hpp"
+#include "host/src/bridge/core_context.hpp"
 #include "host/src/bridge/host_services.hpp"
+#include "host/src/bridge/window_runs.hpp"
 
-#include "core/platform/app_database.hpp"
-#include "core/results/generate_output.hpp"
+#include "core/frontend/export_request.hpp"
 #include "core/results/page_xml_export.hpp"
-#include "core/state/settings_store.hpp"
-#include "core/storage/batch_list.hpp"
-#include "core/storage/layout.hpp"
-#include "core/storage/source_folders.hpp"
-#include "core/storage/working_folder.hpp"
 #include "core/util/error.hpp"
 #include "core/util/uuid.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <list>
+#include <map>
+#include <mutex>
+#include <stop_token>
 
 namespace quillmark::host {
 namespace {
@@ -44,48 +44,71 @@ private:
   fs::path path_;
 };
 
-fs::path workingFolder(storage::HandleStore& handles) {
-  if (auto folder = storage::restoreWorkingFolder(handles)) return *folder;
-  throw util::Error(util::ErrorKind::Invalid, "No working folder is set", kErrorName);
-}
+// The exports each window has in flight, so that export_cancel and a closing window can stop
+// them. An export holds its entry for as long as it runs.
+class WindowExports {
+public:
+  class Entry {
+  public:
+    Entry(WindowExports& owner, std::string window) : owner_(owner), window_(std::move(window)) {
+      std::lock_guard lock(owner_.mutex_);
+      auto& list = owner_.running_[window_];
+      list.emplace_front();
+      position_ = list.begin();
+    }
+    ~Entry() {
+      std::lock_guard lock(owner_.mutex_);
+      auto& list = owner_.running_[window_];
+      list.erase(position_);
+      if (list.empty()) owner_.running_.erase(window_);
+    }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    std::stop_token token() const { return position_->get_token(); }
 
-results::ExportRequest buildRequest(const Json& args) {
-  const std::string batchId = args.at("batchId").get<std::string>();
-  storage::HandleStore handles(platform::AppDatabase::shared());
-  const fs::path working = workingFolder(handles);
-  auto batch = storage::loadBatch(working, batchId);
-  if (!batch) throw util::Error(util::ErrorKind::Invalid, "Batch " + batchId + " not found", kErrorName);
-  results::ExportRequest request;
-  request.format = results::parseExportFormat(args.at("format").get<std::string>());
-  request.batchName = batch->manifest.name;
-  request.records = std::move(batch->transcriptions);
-  const auto settings = state::SettingsStore(platform::AppDatabase::shared()).settings();
-  request.settings = results::exportSettingsFrom(settings.value("exports", nlohmann::ordered_json::object()));
-  request.sourceFolder = storage::getSourceFolder(handles, batchId);
-  if (args.value("versions", false)) {
-    request.versions = results::loadExportVersions(storage::batchFolder(working, batchId), request.records);
+  private:
+    WindowExports& owner_;
+    std::string window_;
+    std::list<std::stop_source>::iterator position_;
+  };
+
+  void cancel(const std::string& window) {
+    std::lock_guard lock(mutex_);
+    const auto found = running_.find(window);
+    if (found == running_.end()) return;
+    for (std::stop_source& source : found->second) source.request_stop();
   }
-  return request;
+
+private:
+  std::mutex mutex_;
+  std::map<std::string, std::list<std::stop_source>> running_;  // guarded by mutex_
+};
+
+WindowExports& windowExports() {
+  static WindowExports exports;
+  return exports;
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!file && !file.eof()) throw util::Error(util::ErrorKind::Io, "Could not read " + path.string());
-  return content;
+frontend::ExportOverrides exportOverrides(const Json& args) {
+  frontend::ExportOverrides overrides;
+  overrides.batchId = args.at("batchId").get<std::string>();
+  overrides.format = results::parseExportFormat(args.at("format").get<std::string>());
+  overrides.versions = args.value("versions", false);
+  return overrides;
 }
 
 // export_batch {batchId, format, versions?} -> {saved: {name, path} | null, leftOut, message | null}.
 // The batch's remembered source folder gives the page images and PAGE XML's page sizes.
 Json exportBatch(const Json& args, CommandContext& context) {
   if (!context.services) throw util::Error(util::ErrorKind::Internal, "Saving files is not available here");
-  const results::ExportRequest request = buildRequest(args);
+  const frontend::ExportOverrides overrides = exportOverrides(args);
+  const results::ExportRequest request = frontend::exportRequest(currentSettings(), overrides, coreContext());
+  const WindowExports::Entry running(windowExports(), context.windowLabel);
   const ScratchFolder scratch;
-  const results::ExportResult result = results::generateOutput(request, scratch.path());
+  const results::ExportResult result = results::generateOutput(request, scratch.path(), running.token());
   Json saved;
   if (result.path) {
-    const fs::path path =
-        context.services->saveFinishedFile(result.path->filename().string(), readFile(*result.path));
+    const fs::path path = context.services->saveFinishedFile(result.path->filename().string(), *result.path);
     saved = Json{{"name", path.filename().string()}, {"path", path.string()}};
   }
   const auto message = results::pageXmlLeftOutMessage(result.leftOut, request.records.size());
@@ -104,6 +127,14 @@ void addExportCommands(CommandTable& table) {
       throw util::Error(error.kind(), error.what(), kErrorName);
     }
   });
+  // export_cancel {}: stops this window's exports in flight; each answers a cancelled error
+  // and leaves no file behind.
+  table.add("export_cancel", [](const Json&, CommandContext& context) {
+    windowExports().cancel(context.windowLabel);
+    return Json();
+  });
 }
+
+void endWindowExports(const std::string& windowLabel) { windowExports().cancel(windowLabel); }
 
 }  // namespace quillmark::host

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace quillmark::host {
 
@@ -40,9 +40,11 @@ public:
   // Opens an outside address with the system's default handler.
   virtual void openExternal(const std::string& url) = 0;
 
-  // Hands a finished file (an export) to the user as a download: written under a free name in
-  // the save folder, announced to every window with "qm:saved". Returns the path written.
-  virtual std::string saveFinishedFile(const std::string& proposedName, std::string_view content);
+  // Hands a finished file (an export) to the user as a download: moved (or copied, across file
+  // systems, from disk without holding it in memory) under a free name into the save folder and
+  // announced to every window with "qm:saved". Returns the path written; throws util::Error (Io).
+  virtual std::filesystem::path saveFinishedFile(const std::string& proposedName,
+                                                 const std::filesystem::path& finishedFile);
 
   // A read-only description of every open window (label, size, zoom, menu) for end-to-end
   // tests. Waits for the main thread.

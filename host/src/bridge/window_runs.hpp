@@ -1,6 +1,6 @@
 #pragma once
-// A window's transcription run belongs to the window: closing it stops processing, as the
-// question before closing tells the user.
+// A window's transcription run and its exports belong to the window: closing it stops them, as
+// the question before closing tells the user of a run.
 
 #include <string>
 
@@ -9,5 +9,8 @@ namespace quillmark::host {
 // Cancels the window's run, if it has one, and forgets its session. Waits for the run to wind
 // down unless a command still holds the session (that command's thread finishes it).
 void endWindowRun(const std::string& windowLabel);
+
+// Cancels the window's exports in flight; each leaves no file behind.
+void endWindowExports(const std::string& windowLabel);
 
 }  // namespace quillmark::host
