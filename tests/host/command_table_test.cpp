@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace quillmark::host {
 namespace {
 
@@ -64,6 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StandardTable, ListsTheApplicationCommands) {
   EXPECT_TRUE(CommandTable::standard().contains("app_info"));
   EXPECT_FALSE(CommandTable::standard().contains("eval"));
+}
+
+// The interface's tests read the provider table from a fixture; it must be the core's table.
+TEST(StandardTable, TheProviderTableIsTheOneTheInterfaceTestsUse) {
+  CommandContext context{"win-1", nullptr};
+  const CommandReply reply = CommandTable::standard().run("providers_table", "{}", context);
+  ASSERT_TRUE(reply.ok) << reply.payload;
+  std::ifstream fixture(std::string(QUILLMARK_FIXTURES_DIR) + "/providers.json");
+  EXPECT_EQ(nlohmann::json::parse(reply.payload), nlohmann::json::parse(fixture))
+      << "update tests/fixtures/providers.json with the table";
 }
 
 }  // namespace

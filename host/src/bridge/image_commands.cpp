@@ -7,6 +7,7 @@
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/host_services.hpp"
 
+#include "core/frontend/source_folder.hpp"
 #include "core/images/apply_edits.hpp"
 #include "core/images/file_kind.hpp"
 #include "core/images/image_codec.hpp"
@@ -92,8 +93,12 @@ Json queueFilesReply(const std::vector<images::QueueFile>& files) {
   return list;
 }
 
-Json intakeReply(const images::Intake& intake) {
-  return Json{{"files", queueFilesReply(intake.files)}, {"skipped", intake.skipped}};
+// sourceFolder: the folder the queue remembers for the batch when these documents start one.
+Json intakeReply(const images::Intake& intake, const std::vector<fs::path>& folders) {
+  const auto source = intake.files.empty() ? std::nullopt : frontend::sourceFolderOf(folders, intake.files);
+  return Json{{"files", queueFilesReply(intake.files)},
+              {"skipped", intake.skipped},
+              {"sourceFolder", source ? Json(source->string()) : Json()}};
 }
 
 // Dropped or picked paths: folders among them are not documents, so they are skipped by name.
@@ -108,7 +113,7 @@ Json intakePaths(const Json& args) {
       documents.push_back(path);
     }
   }
-  Json reply = intakeReply(images::intakeFiles(documents));
+  Json reply = intakeReply(images::intakeFiles(documents), {});
   for (const std::string& folder : folders) reply["skipped"].push_back(folder);
   return reply;
 }
@@ -116,7 +121,7 @@ Json intakePaths(const Json& args) {
 Json scanFolderReply(const Json& args) {
   const fs::path folder = pathArgument(args);
   const images::FolderScan scan = images::scanFolder(folder, false);
-  Json reply = intakeReply(images::intakeScannedFiles(scan.files));
+  Json reply = intakeReply(images::intakeScannedFiles(scan.files), {folder});
   reply["name"] = folder.filename().string();
   reply["warnings"] = scan.warnings;
   return reply;

@@ -13,7 +13,7 @@ import type { AppStore } from "../state/store";
 import { checkModelListOnOpen } from "../models/modelsCheck";
 import { installLibraryEvents } from "../library/libraryEvents";
 import { installRunEvents } from "../processing/runEvents";
-import { PROVIDER_IDS } from "../state/types";
+import { providerTable, setProviderTable } from "../state/providers";
 import { type Bridge, connectBridge } from "./bridge";
 import { installKeyboardForwarding } from "./keyboard";
 import { installOutsideLinks } from "./outsideLinks";
@@ -61,9 +61,11 @@ export async function bootstrap(loadScreens: () => void): Promise<void> {
   let keys: ApiKeyCache | null = null;
   const operators = inHost ? loadSearchOperators(bridge) : Promise.resolve();
   if (inHost) {
+    // The screens name providers only through the core's table, so it is read before them.
+    setProviderTable(await bridge.invoke("providers_table", {}));
     keys = credentialCache(bridge);
     // Every provider's account, so a key stored from quillmark-cli is seen on the first start.
-    await keys.load(PROVIDER_IDS.map(apiKeyAccount));
+    await keys.load(providerTable().map((row) => apiKeyAccount(row.id)));
     installKeyboardForwarding();
     installOutsideLinks();
     bridge.onHostEvent("qm:saved", (payload) => showSavedNotice(payload));

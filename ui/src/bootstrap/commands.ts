@@ -16,6 +16,7 @@ import type {
   VersionsReply,
 } from "../review/types";
 import type { LibraryFolder } from "../library/types";
+import type { ProviderInfo } from "../state/providers";
 import type { QueueFile, Settings } from "../state/types";
 
 type Nothing = Record<string, never>;
@@ -24,6 +25,8 @@ export type ThemeSetting = "system" | "light" | "dark";
 
 export interface HostCommands {
   app_info: { args: Nothing; reply: { version: string; window: string } };
+  // The core's provider table: ids, names and what each provider can do, in the list's order.
+  providers_table: { args: Nothing; reply: ProviderInfo[] };
 
   // Windows, menu, theme, pickers.
   menu_shortcut: { args: { id: string }; reply: null };
@@ -203,10 +206,14 @@ export interface StorageUsage {
   batchSizes: Record<string, number>;
 }
 
-/** Documents turned into queue records; `skipped` names the files the queue does not take. */
+/**
+ * Documents turned into queue records; `skipped` names the files the queue does not take;
+ * `sourceFolder` is the folder a batch of them remembers (null when they come from several).
+ */
 export interface IntakeReply {
   files: QueueFile[];
   skipped: string[];
+  sourceFolder: string | null;
 }
 
 export type ExportFormatId = "pdf-with-images" | "txt-zip" | "csv" | "pdf" | "txt" | "page-xml";
@@ -226,6 +233,8 @@ export interface RunStartArgs {
   workers?: number;
   name?: string;
   pageLimit?: number;
+  /** The test run: the core takes the documents of the queue's first pages. */
+  testRun?: boolean;
   linePositions?: boolean;
   sourceFolder?: string;
 }

@@ -34,7 +34,7 @@ function fakeHost(replies: Partial<Record<CommandName, (args: never) => unknown>
   return { host, store, calls, logs };
 }
 
-const scanReply = (files: QueueFile[]) => () => ({ files, skipped: [], name: "Parish", warnings: [] });
+const scanReply = (files: QueueFile[]) => () => ({ files, skipped: [], sourceFolder: "/p", name: "Parish", warnings: [] });
 
 describe("drops", () => {
   it.each([
@@ -64,7 +64,7 @@ describe("drops", () => {
 describe("picked files", () => {
   it("logs each skipped file, adds the rest in one go and takes their folder as the source", async () => {
     const { host, store, logs } = fakeHost({
-      images_intake: () => ({ files: [file("/scans/SCAN.JPG"), file("/scans/a.pdf", "pdf")], skipped: ["notes.txt", "README"] }),
+      images_intake: () => ({ files: [file("/scans/SCAN.JPG"), file("/scans/a.pdf", "pdf")], skipped: ["notes.txt", "README"], sourceFolder: "/scans" }),
     });
     await addPickedFiles(host, ["/scans/SCAN.JPG", "/scans/notes.txt", "/scans/README", "/scans/a.pdf"]);
     expect(logs()).toEqual([
@@ -78,17 +78,17 @@ describe("picked files", () => {
   });
 
   it.each([
-    ["files from two folders set no source folder", null, ["/a/1.png", "/b/2.png"], null],
-    ["a pending source folder stays", "/kept", ["/a/1.png"], "/kept"],
-  ])("%s", async (_name, pending, paths, expected) => {
-    const { host, store } = fakeHost({ images_intake: () => ({ files: paths.map((p) => file(p)), skipped: [] }) });
+    ["files from two folders set no source folder", null, ["/a/1.png", "/b/2.png"], null, null],
+    ["a pending source folder stays", "/kept", ["/a/1.png"], "/a", "/kept"],
+  ])("%s", async (_name, pending, paths, sourceFolder, expected) => {
+    const { host, store } = fakeHost({ images_intake: () => ({ files: paths.map((p) => file(p)), skipped: [], sourceFolder }) });
     store.getState().setPendingSourceDirectory(pending);
     await addPickedFiles(host, paths);
     expect(store.getState().pendingSourceDirectory).toBe(expected);
   });
 
   it("nothing accepted adds nothing and says only what was skipped", async () => {
-    const { host, store, logs } = fakeHost({ images_intake: () => ({ files: [], skipped: ["notes.txt"] }) });
+    const { host, store, logs } = fakeHost({ images_intake: () => ({ files: [], skipped: ["notes.txt"], sourceFolder: null }) });
     await addPickedFiles(host, ["/x/notes.txt"]);
     expect(logs()).toEqual(["warning: Skipped unsupported file: notes.txt"]);
     expect(store.getState().pendingSourceDirectory).toBeNull();

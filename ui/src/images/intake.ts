@@ -17,18 +17,6 @@ function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-function folderOf(path: string): string {
-  const cut = path.lastIndexOf("/");
-  return cut > 0 ? path.slice(0, cut) : "/";
-}
-
-// Every document's path is known here, so files picked from one folder make that folder the
-// source folder at once instead of asking the user to pick it again.
-function commonFolder(paths: readonly string[]): string | null {
-  const folders = new Set(paths.map(folderOf));
-  return folders.size === 1 ? [...folders][0] : null;
-}
-
 /** Picked or dropped files (not a folder). */
 export async function addPickedFiles(host: IntakeHost, paths: readonly string[]): Promise<void> {
   const state = host.state();
@@ -45,9 +33,9 @@ export async function addPickedFiles(host: IntakeHost, paths: readonly string[])
   if (reply.files.length === 0) return;
   state.addFiles(reply.files);
   state.addLog({ level: "info", message: `Added ${reply.files.length} file(s) to queue` });
-  if (host.state().pendingSourceDirectory === null) {
-    state.setPendingSourceDirectory(commonFolder(reply.files.map((file) => file.path)));
-  }
+  // Files picked from one folder make it the source folder (the core's rule) at once instead of
+  // asking the user to pick it again.
+  if (host.state().pendingSourceDirectory === null) state.setPendingSourceDirectory(reply.sourceFolder);
 }
 
 /** A picked or dropped folder: its documents, not its subfolders, in natural order. */
@@ -62,7 +50,7 @@ export async function addFolder(host: IntakeHost, path: string, scanning: (on: b
       state.addLog({ level: "warning", message: NO_SUPPORTED_FILES });
       return;
     }
-    state.setPendingSourceDirectory(path);
+    state.setPendingSourceDirectory(reply.sourceFolder);
     state.setNeedsSourcePrompt(false);
     state.addLog({ level: "success", message: `Found ${reply.files.length} files in ${reply.name}` });
     state.addFiles(reply.files);

@@ -3,6 +3,7 @@
 
 import { useEffect, useMemo, useRef, useState } from "react";
 
+import { offersCatalogueModels } from "../state/providers";
 import type { ProviderId } from "../state/types";
 import { LocalModelList } from "./LocalModelList";
 import { ModelTable } from "./ModelTable";
@@ -38,7 +39,7 @@ export function ModelPicker(props: ModelPickerProps): JSX.Element {
   const { provider, values, onChange, compact = false, title } = props;
   const placeholder = props.placeholder ?? "Select model...";
   const maxModels = props.maxModels ?? MAX_PICKED_MODELS;
-  const local = provider === "local";
+  const local = !offersCatalogueModels(provider);
   const models = useProviderModels(provider);
   const [open, setOpen] = useState(false);
   const [text, setText] = useState("");

@@ -3,6 +3,7 @@
 // again and everything showing them redraws.
 
 import type { PickerModel } from "../bootstrap/commands";
+import { offersCatalogueModels } from "../state/providers";
 import type { ProviderId } from "../state/types";
 
 export type FetchModels = (provider: ProviderId) => Promise<PickerModel[]>;
@@ -43,7 +44,7 @@ export class ProviderModelLists {
 
   private async load(provider: ProviderId): Promise<void> {
     // Typed names only: the local server's models are not in the catalogue.
-    if (provider === "local") return this.store(provider, NO_MODELS);
+    if (!offersCatalogueModels(provider)) return this.store(provider, NO_MODELS);
     const generation = this.generation;
     this.fetching.set(provider, generation);
     let models: readonly PickerModel[] | null = null;

@@ -14,7 +14,7 @@ import {
   MODELS_TOOLTIP,
   NOW_TOOLTIP,
   PROVIDER_TOOLTIP,
-  RUN_PROVIDERS,
+  runProviders,
   TEST_RUN_TOOLTIP,
   batchTooltip,
   isBatchCapable,
@@ -76,7 +76,7 @@ export function RunBar({ batchMode, test, start }: RunBarProps) {
           value={provider}
           onChange={(event) => store({ selectedProvider: event.target.value as ProviderId })}
         >
-          {RUN_PROVIDERS.map((option) => (
+          {runProviders().map((option) => (
             <option key={option.id} value={option.id}>
               {option.label}
             </option>

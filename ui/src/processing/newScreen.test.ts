@@ -4,7 +4,7 @@ import { formatSize, pagesLabel } from "../images/queueFormat";
 import type { QueueFileView } from "../images/types";
 import { blockerText, firstBlocker, readinessWarnings, type ReadinessInput } from "./readiness";
 import { batchModeInForce, isBatchCapable, modelsInUse, startBadge, startLabel, startTooltip } from "./runBarRules";
-import { offersTestRun, testRunPageCount, testRunQueue } from "./testRunQueue";
+import { offersTestRun, testRunPageCount } from "./testRunQueue";
 
 const image = (id: string): QueueFileView => ({ id, name: `${id}.png`, type: "image" });
 const pdf = (id: string, pageCount?: number): QueueFileView => ({ id, name: `${id}.pdf`, type: "pdf", pageCount });
@@ -38,21 +38,10 @@ describe("readiness", () => {
 });
 
 describe("test run", () => {
-  it("a counted 4-page PDF and 3 images give the PDF with 4 pages and the first image", () => {
-    const queue = [pdf("p", 4), image("a"), image("b"), image("c")];
-    expect(testRunQueue(queue)).toEqual([pdf("p", 4), image("a")]);
-    expect(offersTestRun(queue.length, 7)).toBe(true);
+  // Which documents the test takes is the core's rule, tested there.
+  it("a queue of 7 pages offers a test of 5", () => {
+    expect(offersTestRun(4, 7)).toBe(true);
     expect(testRunPageCount(7)).toBe(5);
-  });
-
-  it("a long PDF's copy carries only the pages still wanted; the queue keeps its count", () => {
-    const queue = [image("a"), pdf("p", 12), image("b")];
-    expect(testRunQueue(queue)).toEqual([image("a"), pdf("p", 4)]);
-    expect(queue[1].pageCount).toBe(12);
-  });
-
-  it("an uncounted PDF gives one page", () => {
-    expect(testRunQueue([pdf("p"), pdf("q", 9)]).map((file) => file.pageCount)).toEqual([undefined, 4]);
   });
 
   it.each([

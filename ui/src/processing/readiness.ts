@@ -1,6 +1,7 @@
 // Whether the New screen may start a run, what the Start button says while it may not, and the
 // warnings under the queue. Plain functions, no React.
 
+import { hasServerAddress, needsApiKey } from "../state/providers";
 import type { ProviderId } from "../state/types";
 
 export interface ReadinessInput {
@@ -8,7 +9,7 @@ export interface ReadinessInput {
   provider: ProviderId;
   apiKey: string;
   hasWorkingFolder: boolean;
-  /** The local server's address; read only for the local provider. */
+  /** The server's address; read only for a provider the user gives one (the local server). */
   baseUrl: string;
 }
 
@@ -26,7 +27,7 @@ const API_KEY_WARNING = "Please configure your API key in Settings to start proc
 const FOLDER_WARNING = "Please select a working directory to save your transcriptions";
 
 function needsKey(input: ReadinessInput): boolean {
-  return input.provider !== "local" && input.apiKey.trim() === "";
+  return needsApiKey(input.provider) && input.apiKey.trim() === "";
 }
 
 /** The first condition that stops a start, or null when the run can start. */
@@ -34,7 +35,7 @@ export function firstBlocker(input: ReadinessInput): Blocker | null {
   if (input.fileCount === 0) return "no-files";
   if (needsKey(input)) return "no-key";
   if (!input.hasWorkingFolder) return "no-folder";
-  if (input.provider === "local" && input.baseUrl.trim() === "") return "no-local-url";
+  if (hasServerAddress(input.provider) && input.baseUrl.trim() === "") return "no-local-url";
   return null;
 }
 

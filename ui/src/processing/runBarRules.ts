@@ -1,16 +1,14 @@
 // The run bar's texts and rules: providers, live or batch mode, the models a run uses, the Start
 // button's label, badge and tooltip. Plain functions, no React.
 
+import { hasBatchJobs, providerShortLabel, providerTable } from "../state/providers";
 import type { ProviderId, RunMode } from "../state/types";
 import { TEST_RUN_PAGES } from "./testRunQueue";
 
-export const RUN_PROVIDERS: ReadonlyArray<{ id: ProviderId; label: string }> = [
-  { id: "openrouter", label: "OpenRouter" },
-  { id: "google", label: "Google Gemini" },
-  { id: "openai", label: "OpenAI" },
-  { id: "anthropic", label: "Anthropic" },
-  { id: "local", label: "Local Models" },
-];
+/** The provider list, in the core table's order. */
+export function runProviders(): ReadonlyArray<{ id: ProviderId; label: string }> {
+  return providerTable().map(({ id, label }) => ({ id, label }));
+}
 
 export const PROVIDER_TOOLTIP = "Choose your AI provider - OpenRouter gives access to many models with one key";
 export const MODELS_TOOLTIP = "Select AI models for transcription. Select multiple to create versions for comparison.";
@@ -28,14 +26,12 @@ export const BATCH_JOBS_AVAILABLE = false;
 export const BATCH_UNAVAILABLE_TOOLTIP =
   "Batch jobs are not available in this version of Quillmark yet. Use Now to transcribe page by page.";
 
-const BATCH_PROVIDER_NAMES: Partial<Record<ProviderId, string>> = { anthropic: "Anthropic", google: "Google" };
-
 export function isBatchCapable(provider: ProviderId): boolean {
-  return provider in BATCH_PROVIDER_NAMES;
+  return hasBatchJobs(provider);
 }
 
 export function batchTooltip(provider: ProviderId): string {
-  const name = BATCH_PROVIDER_NAMES[provider] ?? provider;
+  const name = providerShortLabel(provider);
   return (
     `Send every page to ${name} as one batch job at about half the price. ` +
     "Results usually arrive within an hour (24 hours at most) and are saved while Quillmark is open."

@@ -68,10 +68,11 @@ describe("starting runs", () => {
     expect(logLines()).toEqual(["info: Starting transcription of 2 file(s)"]);
   });
 
-  it("the test run sends only the first pages, with the page limit", async () => {
+  it("the test run asks the core for the first pages of the whole queue", async () => {
     await startTestRun(10);
-    expect(sent[0].files).toEqual([{ id: "deed.pdf", path: "/scans/deed.pdf" }]);
-    expect(sent[0].pageLimit).toBe(5);
+    expect(sent[0].files).toEqual([{ id: "deed.pdf", path: "/scans/deed.pdf" }, { id: "a.png", path: "/scans/a.png" }]);
+    expect(sent[0].testRun).toBe(true);
+    expect(sent[0].pageLimit).toBeUndefined();
     expect(appStore().getState().processingStats?.total).toBe(5);
     expect(logLines()).toEqual(["info: Test run: transcribing the first 5 pages now"]);
   });

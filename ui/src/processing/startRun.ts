@@ -7,17 +7,17 @@ import { invoke } from "../bootstrap/bridge";
 import { appStore, type AppStoreState } from "../state/store";
 import type { QueueFile } from "../state/types";
 import { errorText } from "./runCommands";
-import { TEST_RUN_PAGES, testRunPageCount, testRunQueue } from "./testRunQueue";
+import { testRunPageCount } from "./testRunQueue";
 
 /** What run_start receives for these documents with the window's settings. */
-export function runStartArgs(state: AppStoreState, files: readonly QueueFile[], pageLimit?: number): RunStartArgs {
+export function runStartArgs(state: AppStoreState, files: readonly QueueFile[], testRun = false): RunStartArgs {
   const { settings } = state;
   return {
     files: files.map((file) => ({ id: file.id, path: file.path, ...(file.edits ? { edits: file.edits } : {}) })),
     provider: settings.selectedProvider,
     models: [...settings.selectedModels],
     workers: settings.threadCount,
-    ...(pageLimit !== undefined ? { pageLimit } : {}),
+    ...(testRun ? { testRun } : {}),
     ...(state.pendingSourceDirectory ? { sourceFolder: state.pendingSourceDirectory } : {}),
   };
 }
@@ -74,12 +74,14 @@ export async function startLiveRun(): Promise<void> {
   await send(runStartArgs(state, files));
 }
 
-/** The first pages of the queue as a live run with a page limit, whatever the mode. */
+/**
+ * The first pages of the queue as a live run, whatever the mode. The core takes the documents
+ * those pages come from, as it does for quillmark-cli's test run, so both make the same batch.
+ */
 export async function startTestRun(queuePages: number): Promise<void> {
   const state = appStore().getState();
-  const files = testRunQueue(state.files);
-  if (files.length === 0 || alreadyRunning()) return;
+  if (state.files.length === 0 || alreadyRunning()) return;
   const count = testRunPageCount(queuePages);
   beginProcessing(count, `Test run: transcribing the first ${count} pages now`);
-  await send(runStartArgs(state, files, TEST_RUN_PAGES));
+  await send(runStartArgs(state, state.files, true));
 }

@@ -1,14 +1,15 @@
 // The Models tab for a model server on the user's own machine: address with presets and a
 // connection test, an optional key, typed model names, and the advanced sampling settings.
 
-import type { ProviderSettings } from "../state/types";
+import { providerLabel } from "../state/providers";
+import type { ProviderId, ProviderSettings } from "../state/types";
 import { CustomParameters } from "./CustomParameters";
 import { FallbackSection } from "./FallbackSection";
 import { PrimaryPrompt } from "./PrimaryPrompt";
 import { ProviderResetButton, ResetModelButton } from "./ResetButtons";
 import { SamplingControls } from "./SamplingControls";
 import { Fold, SecretField, Section } from "./controls";
-import { LOCAL_SERVER_PRESETS, providerLabel } from "./settingsRules";
+import { LOCAL_SERVER_PRESETS } from "./settingsRules";
 import { useLocalServerTest, type LocalTestResult } from "./useLocalServerTest";
 import type { ProviderEditing } from "./useProviderEditing";
 
@@ -75,11 +76,20 @@ function ServerAddress({ record, editing, test }: { record: ProviderSettings; ed
   );
 }
 
-export function LocalProviderPanel({ record, editing }: { record: ProviderSettings; editing: ProviderEditing }) {
+/** The panel of a provider whose server the user names (the local model server). */
+export function LocalProviderPanel({
+  provider,
+  record,
+  editing,
+}: {
+  provider: ProviderId;
+  record: ProviderSettings;
+  editing: ProviderEditing;
+}) {
   const primary = record.primaryModel;
   const test = useLocalServerTest();
   return (
-    <div className="settings-provider-panel" data-provider="local">
+    <div className="settings-provider-panel" data-provider={provider}>
       <ServerAddress record={record} editing={editing} test={test} />
       <Fold title="API Key" badge="Optional">
         <p className="settings-muted">Most local servers don't require authentication. Only set this if your server requires it.</p>
@@ -118,7 +128,7 @@ export function LocalProviderPanel({ record, editing }: { record: ProviderSettin
           />
         </div>
       </Fold>
-      <ProviderResetButton label={providerLabel("local")} reset={editing.resetAll} afterReset={test.clear} />
+      <ProviderResetButton label={providerLabel(provider)} reset={editing.resetAll} afterReset={test.clear} />
     </div>
   );
 }

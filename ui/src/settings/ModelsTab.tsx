@@ -1,5 +1,6 @@
 // The Models tab: the provider row and the edited provider's settings.
 
+import { hasServerAddress } from "../state/providers";
 import { useAppState } from "../state/store";
 import type { ProviderId, Settings } from "../state/types";
 import { CloudProviderPanel } from "./CloudProviderPanel";
@@ -23,8 +24,8 @@ export function ModelsTab({
     <div className="settings-models">
       <ProviderRow edited={edited} selected={selected} choose={setEdited} />
       {record &&
-        (edited === "local" ? (
-          <LocalProviderPanel key="local" record={record} editing={editing} />
+        (hasServerAddress(edited) ? (
+          <LocalProviderPanel key={edited} provider={edited} record={record} editing={editing} />
         ) : (
           <CloudProviderPanel key={edited} provider={edited} record={record} editing={editing} />
         ))}

@@ -2,7 +2,7 @@
 // the check mark. Choosing a button never changes which provider transcribes.
 
 import type { ProviderId } from "../state/types";
-import { PROVIDER_ROW, providerButtonTooltip } from "./settingsRules";
+import { providerButtonTooltip, providerRow } from "./settingsRules";
 
 export function ProviderRow({
   edited,
@@ -15,7 +15,7 @@ export function ProviderRow({
 }) {
   return (
     <div className="settings-provider-row" role="tablist" aria-label="Providers">
-      {PROVIDER_ROW.map(({ id, label }) => (
+      {providerRow().map(({ id, label }) => (
         <button
           key={id}
           type="button"

@@ -1,6 +1,7 @@
 // The settings screen's rules as plain functions: tabs, provider labels, custom parameters,
 // model-settings resets and the size format. No React here, so each rule is tested alone.
 
+import { providerShortLabel, providerTable } from "../state/providers";
 import type { ModelSettings, ProviderId } from "../state/types";
 
 export type SettingsTab = "models" | "library" | "storage" | "exports" | "system";
@@ -13,16 +14,13 @@ export const SETTINGS_TABS: ReadonlyArray<{ id: SettingsTab; label: string }> = 
   { id: "system", label: "System" },
 ];
 
-export const PROVIDER_ROW: ReadonlyArray<{ id: ProviderId; label: string }> = [
-  { id: "openrouter", label: "OpenRouter" },
-  { id: "google", label: "Google" },
-  { id: "openai", label: "OpenAI" },
-  { id: "anthropic", label: "Anthropic" },
-  { id: "local", label: "Local Models" },
-];
+/** The settings' provider buttons: every provider by its short name, in the table's order. */
+export function providerRow(): ReadonlyArray<{ id: ProviderId; label: string }> {
+  return providerTable().map(({ id, shortLabel }) => ({ id, label: shortLabel }));
+}
 
 export function providerLabel(provider: ProviderId): string {
-  return PROVIDER_ROW.find((entry) => entry.id === provider)?.label ?? provider;
+  return providerShortLabel(provider);
 }
 
 export function providerButtonTooltip(label: string, usedForTranscription: boolean): string {

@@ -1,4 +1,5 @@
-import { KEY_CARD_PROVIDERS, PROVIDER_LINKS, type ProviderId } from "./links";
+import { needsApiKey } from "../state/providers";
+import { PROVIDER_LINKS, type ProviderId, keyCardProviders } from "./links";
 import { openExternal } from "./openExternal";
 
 export interface ApiKeyCardProps {
@@ -26,7 +27,7 @@ function ProviderName({ provider }: { provider: ProviderId }) {
 
 /** Whether the card shows: a cloud provider without a key that the user has not dismissed. */
 export function shouldShowApiKeyCard(provider: ProviderId, apiKey: string, dismissed: boolean): boolean {
-  return provider !== "local" && apiKey.trim() === "" && !dismissed;
+  return needsApiKey(provider) && apiKey.trim() === "" && !dismissed;
 }
 
 export function ApiKeyCard({ provider, selectProvider, openSettings, dismiss }: ApiKeyCardProps) {
@@ -40,7 +41,7 @@ export function ApiKeyCard({ provider, selectProvider, openSettings, dismiss }: 
       <label className="api-key-provider">
         Choose your provider:
         <select className="select" value={provider} onChange={(event) => selectProvider(event.target.value as ProviderId)}>
-          {KEY_CARD_PROVIDERS.map((option) => (
+          {keyCardProviders().map((option) => (
             <option key={option.id} value={option.id}>
               {option.label}
             </option>

@@ -1,5 +1,6 @@
 // Outside pages the shell links to. They open in the user's browser through the host.
 
+import { providerTable } from "../state/providers";
 import type { ProviderId } from "../state/types";
 
 export type { ProviderId };
@@ -17,13 +18,12 @@ export const PROVIDER_LINKS: Record<ProviderId, ProviderLink> = {
   local: { name: "Local Models", keyPage: null },
 };
 
-/** The providers the API-key card offers, in its order. */
-export const KEY_CARD_PROVIDERS: ReadonlyArray<{ id: ProviderId; label: string }> = [
-  { id: "openrouter", label: "OpenRouter (recommended)" },
-  { id: "google", label: "Google Gemini" },
-  { id: "openai", label: "OpenAI" },
-  { id: "anthropic", label: "Anthropic" },
-];
+/** The providers the API-key card offers (those that need a key), in the table's order. */
+export function keyCardProviders(): ReadonlyArray<{ id: ProviderId; label: string }> {
+  return providerTable()
+    .filter((row) => row.keyNeeded)
+    .map(({ id, label, recommended }) => ({ id, label: recommended ? `${label} (recommended)` : label }));
+}
 
 export const PRODUCT_PAGE = "https://quillmark.app/";
 export const MAKER_PAGE = "https://quillmark.app/about";

@@ -5,7 +5,6 @@ import type { FileKind, ImageEdits } from "../images/types";
 import type { LibraryFolder, LibraryPrecache } from "../library/types";
 
 export type ProviderId = "openrouter" | "google" | "openai" | "anthropic" | "local";
-export const PROVIDER_IDS: readonly ProviderId[] = ["openrouter", "google", "openai", "anthropic", "local"];
 
 export type ThemeSetting = "system" | "light" | "dark";
 
