@@ -4,6 +4,7 @@
 // queued before a page switch still reaches its own page.
 
 #include "host/src/bridge/command_table.hpp"
+#include "host/src/bridge/core_context.hpp"
 #include "host/src/bridge/folder_reply.hpp"
 #include "host/src/bridge/host_services.hpp"
 
@@ -12,10 +13,8 @@
 #include "core/images/source_page.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/platform/credential_store.hpp"
-#include "core/processing/provider_setup.hpp"
+#include "core/frontend/api_key.hpp"
 #include "core/review/reprocess.hpp"
-#include "core/state/api_keys.hpp"
-#include "core/state/settings_store.hpp"
 #include "core/review/batch_search.hpp"
 #include "core/review/page_overlay.hpp"
 #include "core/review/page_save.hpp"
@@ -207,33 +206,23 @@ Json editorHighlights(const Json& args, CommandContext&) {
   return ranges;
 }
 
-std::string storedApiKey(const std::string& provider) {
-  try {
-    return platform::systemCredentialStore().read(state::apiKeyAccount(provider)).value_or("");
-  } catch (const util::Error&) {
-    if (provider == "local") return "";  // a server on this computer usually needs no key
-    throw;
-  }
-}
-
 // editor_reprocess {batchId, pageId, models} -> {versions}: the page sent again to each model
 // with the selected provider's settings; each answer is a new version. Its log lines reach the
 // window as "qm:editor-log" {level, message} while it works.
 Json editorReprocess(const Json& args, CommandContext& context) {
-  const nlohmann::ordered_json settings = state::SettingsStore(platform::AppDatabase::shared()).settings();
-  const std::string providerId = settings.value("selectedProvider", "openrouter");
-  const processing::RunProvider provider =
-      processing::runProviderFromSettings(settings, providerId, {}, storedApiKey(providerId));
+  const frontend::AppSettings settings = currentSettings();
+  const std::string& providerId = settings.selectedProvider;
   review::ReprocessRequest request;
   request.workingFolder = workingFolder();
   request.batchId = stringArg(args, "batchId");
   request.pageId = stringArg(args, "pageId");
   auto store = rememberedFolders();
   request.sourceFolder = storage::getSourceFolder(store, request.batchId);
-  request.providerId = provider.id;
-  request.settings = provider.settings;
+  request.providerId = providerId;
+  request.settings = settings.provider(providerId);
+  request.settings.apiKey = frontend::findApiKey(providerId, platform::systemCredentialStore()).value_or("");
   request.models = args.value("models", std::vector<std::string>{});
-  request.linePositions = settings.value("linePositions", false);
+  request.linePositions = settings.linePositions;
   request.recognizer = &platform::systemTextRecognizer();
   HostServices* services = context.services;
   const std::string window = context.windowLabel;

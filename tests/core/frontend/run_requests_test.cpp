@@ -41,7 +41,7 @@ private:
 
 AppSettings settingsWith(const Json& changes) {
   Json settings = state::defaultSettings();
-  settings.merge_patch(changes);
+  if (changes.is_object()) settings.merge_patch(changes);
   return appSettingsFrom(settings);
 }
 
