@@ -80,9 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"RenderWithoutOut", {"render", "{dir}/one.pdf"}, 2, "render needs --out DIR"},
         FailureCase{"RenderDpiZero", {"render", "{dir}/one.pdf", "--dpi", "0", "--out", "{dir}/o"}, 2,
-                    "--dpi must be a whole number from 18 to 1200"},
+                    "--dpi needs a whole number from 18 to 1200"},
         FailureCase{"RenderPagesBackwards", {"render", "{dir}/one.pdf", "--pages", "3-1", "--out", "{dir}/o"},
-                    2, "--pages must be"},
+                    2, "--pages needs a whole number"},
         FailureCase{"RenderPageMissing", {"render", "{dir}/one.pdf", "--pages", "2", "--out", "{dir}/o"},
                     1, "one.pdf has no page 2"},
         FailureCase{"RenderBrokenPdf", {"render", "{dir}/broken.pdf", "--out", "{dir}/o"}, 1,
