@@ -7,6 +7,7 @@
 #include "core/frontend/export_request.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/results/page_xml_export.hpp"
+#include "core/storage/batch_check.hpp"
 #include "core/storage/handle_store.hpp"
 #include "core/util/error.hpp"
 
@@ -49,8 +50,18 @@ void report(const results::ExportResult& result, bool json) {
   }
 }
 
+// An export of a damaged batch goes ahead with what its page records hold; the user is told.
+void warnIfDamaged(const fs::path& workingFolder, const std::string& batchId) {
+  const auto check = storage::checkBatch(workingFolder, batchId);
+  if (!check || check->damage == storage::BatchDamage::None || check->damage == storage::BatchDamage::LinkToAnother) {
+    return;
+  }
+  printError("Batch " + batchId + " is damaged: " + check->reason + "; exporting the pages its records hold");
+}
+
 int runExport(const ExportOptions& options, const CommonOptions& common) {
   const InterruptStop interrupt;
+  warnIfDamaged(resolveWorkingFolder(common), options.batchId);
   const results::ExportRequest request = buildRequest(options, resolveWorkingFolder(common));
   if (request.format == results::ExportFormat::PdfWithImages && !request.sourceFolder) {
     printError("no source folder is known for this batch (--source DIR): the pages show their thumbnails");

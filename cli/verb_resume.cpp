@@ -3,13 +3,16 @@
 
 #include "cli/flags.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/output.hpp"
 #include "cli/provider_choice.hpp"
 #include "cli/run_output.hpp"
 #include "cli/working_folder_option.hpp"
 #include "core/frontend/app_settings.hpp"
 #include "core/frontend/run_requests.hpp"
 #include "core/platform/app_database.hpp"
+#include "core/processing/resume_matching.hpp"
 #include "core/processing/run_session.hpp"
+#include "core/storage/batch_list.hpp"
 #include "core/storage/handle_store.hpp"
 
 namespace quillmark::cli {
@@ -19,7 +22,25 @@ struct ResumeOptions {
   frontend::ResumeOverrides resume;
 };
 
+// A batch with nothing outstanding is complete, which is success, not a resume that failed to
+// start. Reading it first also reports a damaged batch before any provider is chosen.
+bool reportComplete(const std::filesystem::path& workingFolder, const std::string& batchId, bool json) {
+  const auto batch = storage::loadBatch(workingFolder, batchId);
+  if (!batch) return false;
+  std::set<std::string> pageIds;
+  for (const auto& record : batch->transcriptions) pageIds.insert(record.fileId);
+  if (!processing::outstandingDocuments(batch->manifest, pageIds).empty()) return false;
+  printError("Batch " + batchId + " is complete: every document has its pages; nothing to resume");
+  if (json) {
+    printJsonLine(batch->manifest);
+  } else {
+    printLine(batchId);
+  }
+  return true;
+}
+
 int runResume(const ResumeOptions& options, const CommonOptions& common) {
+  if (reportComplete(resolveWorkingFolder(common), options.resume.batchId, common.json)) return kExitSuccess;
   const InterruptStop interrupt;
   const ProviderChoice choice = chooseProvider({});  // the selected provider, with its key
   frontend::ResumeOverrides overrides = options.resume;
@@ -48,7 +69,8 @@ Verb resumeVerb() {
                      "matches them to the files of its source folder (or DIR, searched with subfolders),\n"
                      "sends them with the provider and primary model chosen in Settings, and finalizes\n"
                      "the batch again. A batch that another window or process is running is left alone.",
-      .exitStatus = "Exit status: 0 every document completed, 1 the resume could not start, 2 usage\n"
+      .exitStatus = "Exit status: 0 every document completed (also when nothing was left to send), 1 the\n"
+                    "resume could not start (no such batch, a damaged one, one running elsewhere), 2 usage\n"
                     "error, 3 the batch finished with failures, 130 cancelled with Ctrl+C.",
       .flags = {{"--source", "DIR", "the folder of the batch's documents; default: the one remembered for it",
                  [](ResumeOptions& options, const std::string& value) {

@@ -1,3 +1,4 @@
+#include "cli/damaged_batch_hint.hpp"
 #include "cli/verb.hpp"
 
 namespace quillmark::cli {
@@ -24,8 +25,17 @@ Verb estimateVerb();
 Verb exportVerb();
 Verb libraryVerb();
 
+namespace {
+
+std::vector<Verb> withHints(std::vector<Verb> verbs) {
+  for (Verb& verb : verbs) verb = withDamagedBatchHint(std::move(verb));
+  return verbs;
+}
+
+}  // namespace
+
 const std::vector<Verb>& verbTable() {
-  static const std::vector<Verb> verbs = {
+  static const std::vector<Verb> verbs = withHints({
       pathsVerb(),
       folderVerb(),
       batchesVerb(),
@@ -46,7 +56,7 @@ const std::vector<Verb>& verbTable() {
       estimateVerb(),
       exportVerb(),
       libraryVerb(),
-  };
+  });
   return verbs;
 }
 

@@ -1,6 +1,7 @@
 #include "core/frontend/export_request.hpp"
 
 #include "core/storage/batch_list.hpp"
+#include "core/storage/batch_repair.hpp"
 #include "core/storage/layout.hpp"
 #include "core/storage/source_folders.hpp"
 #include "core/util/error.hpp"
@@ -22,17 +23,27 @@ std::optional<fs::path> sourceFolderOf(const ExportOverrides& overrides, const F
   return storage::getSourceFolder(*context.handles, overrides.batchId);
 }
 
+// A damaged batch exports what its page records hold (see storage::recoverBatch): exporting
+// writes nothing into the batch, and the pages are what the user wants back.
+storage::LoadedBatch batchToExport(const fs::path& workingFolder, const std::string& batchId) {
+  const auto check = storage::checkBatch(workingFolder, batchId);
+  if (!check) throw util::Error(util::ErrorKind::Invalid, "Batch " + batchId + " not found");
+  if (check->damage != storage::BatchDamage::None) return storage::recoverBatch(workingFolder, batchId, *check);
+  auto batch = storage::loadBatch(workingFolder, batchId);
+  if (!batch) throw util::Error(util::ErrorKind::Invalid, "Batch " + batchId + " not found");
+  return std::move(*batch);
+}
+
 }  // namespace
 
 results::ExportRequest exportRequest(const AppSettings& settings, const ExportOverrides& overrides,
                                      const FrontendContext& context) {
   if (!context.workingFolder) throw util::Error(util::ErrorKind::Invalid, "No working folder is set");
-  auto batch = storage::loadBatch(*context.workingFolder, overrides.batchId);
-  if (!batch) throw util::Error(util::ErrorKind::Invalid, "Batch " + overrides.batchId + " not found");
+  storage::LoadedBatch batch = batchToExport(*context.workingFolder, overrides.batchId);
   results::ExportRequest request;
   request.format = overrides.format;
-  request.batchName = batch->manifest.name;
-  request.records = std::move(batch->transcriptions);
+  request.batchName = batch.manifest.name;
+  request.records = std::move(batch.transcriptions);
   request.settings = settings.exports;
   request.sourceFolder = sourceFolderOf(overrides, context);
   if (overrides.versions) {

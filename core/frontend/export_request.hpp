@@ -21,7 +21,8 @@ struct ExportOverrides {
 };
 
 // Throws util::Error (Invalid): no working folder ("No working folder is set"), "Batch {id} not
-// found", a named source folder that is not a folder; (Io) when the batch cannot be read.
+// found", a named source folder that is not a folder; (Io) when the batch cannot be read. A
+// damaged batch gives the pages its records hold (a link to another batch is refused).
 results::ExportRequest exportRequest(const AppSettings& settings, const ExportOverrides& overrides,
                                      const FrontendContext& context);
 

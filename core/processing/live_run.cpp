@@ -9,7 +9,6 @@
 #include "core/storage/layout.hpp"
 #include "core/storage/source_folders.hpp"
 
-#include <iostream>
 #include <utility>
 
 namespace quillmark::processing {
@@ -106,12 +105,12 @@ storage::BatchManifest sendPages(RunSession& session, const LiveRunRequest& requ
   return parts.saver().getManifest();
 }
 
-std::optional<RunLock> lockNewBatch(const std::string& batchId) {
+std::optional<RunLock> lockNewBatch(RunSession& session, const LiveRunRequest& request, const std::string& batchId) {
   try {
-    return RunLock::tryAcquire(batchId);
+    return RunLock::tryAcquire(*request.workingFolder, batchId);
   } catch (const std::exception& failure) {
     // The run goes on unguarded rather than not at all; only a resume elsewhere could collide.
-    std::cerr << "[Quillmark] no run lock for " << batchId << ": " << failure.what() << std::endl;
+    session.log(warning(std::string("The batch could not be locked for this run: ") + failure.what()));
     return std::nullopt;
   }
 }
@@ -122,14 +121,14 @@ void runLive(RunSession& session, const LiveRunRequest& request) {
   const std::optional<storage::BatchManifest> manifest = createRunBatch(session, request);
   if (!manifest) return;
   // Nobody else knows the batch yet; holding its run lock keeps a resume elsewhere off it.
-  const std::optional<RunLock> lock = lockNewBatch(manifest->id);
+  const std::optional<RunLock> lock = lockNewBatch(session, request, manifest->id);
   rememberSource(session, request, manifest->id);
   announceStart(session, request, *manifest);
   const RunModels models = chooseModels(request.provider);
   session.log(info(models.logLine));
   RunSetup setup{*request.workingFolder, *manifest,  request.provider.id,    models.settings,
                  request.threadCount,    request.linePositions, true, !models.versions.empty()};
-  RunOutcome outcome{*manifest};
+  RunOutcome outcome{*manifest, lock ? &*lock : nullptr};
   try {
     outcome.manifest = sendPages(session, request, setup, models);
   } catch (const std::exception& failure) {

@@ -19,7 +19,7 @@ ManifestSaver::ManifestSaver(std::filesystem::path workingFolder, storage::Batch
       timer_([this](std::stop_token stop) { timerLoop(stop); }) {
   if (!writer_) {
     writer_ = [folder = workingFolder_](const storage::BatchManifest& manifest) {
-      storage::writeManifest(folder, manifest);
+      storage::saveRunManifest(folder, manifest);
     };
   }
 }

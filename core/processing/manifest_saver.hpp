@@ -22,7 +22,8 @@ class ManifestSaver {
 public:
   static constexpr std::chrono::milliseconds kSaveInterval{3000};
 
-  // Writes the manifest; throws on failure. The default is storage::writeManifest.
+  // Writes the manifest; throws on failure. The default is storage::saveRunManifest, which
+  // keeps a name given to the batch while it runs.
   using Writer = std::function<void(const storage::BatchManifest&)>;
 
   ManifestSaver(std::filesystem::path workingFolder, storage::BatchManifest manifest,

@@ -6,8 +6,12 @@
 #include "core/processing/run_lock.hpp"
 #include "core/processing/run_parts.hpp"
 #include "core/storage/batch_list.hpp"
+#include "core/storage/batch_store.hpp"
+#include "core/storage/damaged_records.hpp"
 #include "core/storage/layout.hpp"
 #include "core/storage/source_folders.hpp"
+
+#include "core/util/error.hpp"
 
 #include <algorithm>
 
@@ -44,7 +48,13 @@ std::optional<std::vector<images::ScannedFile>> scanSource(RunSession& session, 
 }
 
 std::optional<storage::LoadedBatch> loadSavedBatch(RunSession& session, const ResumeRequest& request) {
-  std::optional<storage::LoadedBatch> batch = storage::loadBatch(*request.workingFolder, request.batchId);
+  std::optional<storage::LoadedBatch> batch;
+  try {
+    batch = storage::loadBatch(*request.workingFolder, request.batchId);
+  } catch (const util::Error& failure) {
+    session.log(error(failure.what()));  // damaged since the resume began
+    return std::nullopt;
+  }
   if (!batch) {
     session.log(error("Batch " + request.batchId + " not found"));
   } else if (!std::filesystem::is_directory(storage::batchFolder(*request.workingFolder, request.batchId))) {
@@ -52,6 +62,21 @@ std::optional<storage::LoadedBatch> loadSavedBatch(RunSession& session, const Re
     batch.reset();
   }
   return batch;
+}
+
+// A page record that cannot be read is sent again like a missing one; the damaged file is kept
+// beside it first, since it may hold a corrected text that can still be recovered by hand.
+bool keepDamagedRecords(RunSession& session, const std::filesystem::path& batchFolder) {
+  try {
+    for (const storage::KeptRecord& kept : storage::keepDamagedRecords(batchFolder)) {
+      session.log(warning("Page record " + kept.fileName + " could not be read (" + kept.reason + "); kept it as " +
+                          kept.keptName));
+    }
+    return true;
+  } catch (const std::exception& failure) {
+    session.log(error(failure.what()));
+    return false;
+  }
 }
 
 // Steps up to the matching; std::nullopt (logged) when there is nothing to resume or the
@@ -62,6 +87,7 @@ std::optional<ResumePlan> planResume(RunSession& session, const ResumeRequest& r
   if (!folder || overtaken()) return std::nullopt;
   const auto scanned = scanSource(session, *folder);
   if (!scanned || overtaken()) return std::nullopt;
+  if (!keepDamagedRecords(session, storage::batchFolder(*request.workingFolder, request.batchId))) return std::nullopt;
   auto batch = loadSavedBatch(session, request);
   if (!batch || overtaken()) return std::nullopt;
   ResumePlan plan{std::move(*batch), {}, {}};
@@ -212,6 +238,26 @@ void endResume(RunSession& session, const ResumeRequest& request, const ResumePl
   session.publish(std::move(update));
 }
 
+// The batch's run lock, once the batch is known to exist and to be sound: a damaged folder
+// (a copy whose manifest names its original, a link to another batch) would send its pages
+// into another batch. std::nullopt, logged, when the resume cannot go on.
+std::optional<RunLock> lockSavedBatch(RunSession& session, const ResumeRequest& request) {
+  try {
+    if (!storage::readManifest(*request.workingFolder, request.batchId)) {
+      session.log(error("Batch " + request.batchId + " not found"));
+      return std::nullopt;
+    }
+    auto lock = RunLock::tryAcquire(*request.workingFolder, request.batchId);
+    if (!lock) {
+      session.log(error("Batch " + request.batchId + " is already being processed in another window or process"));
+    }
+    return lock;
+  } catch (const std::exception& failure) {
+    session.log(error(failure.what()));
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void resumeFromDisk(RunSession& session, const ResumeRequest& request, const std::function<void(bool)>& started) {
@@ -220,11 +266,8 @@ void resumeFromDisk(RunSession& session, const ResumeRequest& request, const std
     session.log(error("No working directory available"));
     return;
   }
-  const std::optional<RunLock> lock = RunLock::tryAcquire(request.batchId);
-  if (!lock) {
-    session.log(error("Batch " + request.batchId + " is already being processed in another window or process"));
-    return;
-  }
+  const std::optional<RunLock> lock = lockSavedBatch(session, request);
+  if (!lock) return;
   const std::optional<ResumePlan> plan = planResume(session, request, generation);
   if (!plan) return;
   started(true);

@@ -33,13 +33,21 @@ void calibrate(RunSession& session, const LiveRunRequest& request, const RunMode
                    " per page. The Start button's estimate now uses this figure."));
 }
 
+void removeEmptyBatch(const LiveRunRequest& request, const storage::BatchManifest& batch, const RunLock* lock) {
+  if (lock) {
+    storage::removeBatchFolder(*request.workingFolder, batch.id, lock->fileLock());
+  } else {
+    storage::deleteBatch(*request.workingFolder, batch.id);
+  }
+}
+
 void endCancelled(RunSession& session, const LiveRunRequest& request, const storage::BatchManifest& batch,
-                  int completed, double totalCost) {
+                  const RunLock* lock, int completed, double totalCost) {
   RunUpdate update;
   update.fields["activeTask"] = nullptr;
   if (completed == 0) {
     try {
-      storage::deleteBatch(*request.workingFolder, batch.id);
+      removeEmptyBatch(request, batch, lock);
       session.log(info("Processing cancelled. No images were completed, batch removed."));
     } catch (const std::exception& failure) {
       session.log(warning(std::string("Failed to clean up batch: ") + failure.what()));
@@ -131,7 +139,7 @@ void endLiveRun(RunSession& session, const LiveRunRequest& request, const storag
   const double totalCost = stats.value("totalCost", 0.0);
   session.setFields({{"processingStats", stats}, {"isProcessing", false}, {"currentBatch", outcome.manifest}});
   if (session.cancelRequested()) {
-    endCancelled(session, request, batch, completed, totalCost);
+    endCancelled(session, request, batch, outcome.lock, completed, totalCost);
   } else {
     endNormally(session, request, batch, outcome, totalCost);
   }

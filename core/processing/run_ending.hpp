@@ -3,6 +3,7 @@
 // the run, the counters the window shows, and the endings (finalize, or remove an empty
 // cancelled batch) with their log lines.
 
+#include "core/processing/run_lock.hpp"
 #include "core/processing/run_request.hpp"
 #include "core/processing/run_session.hpp"
 #include "core/storage/records.hpp"
@@ -29,6 +30,7 @@ nlohmann::ordered_json activeTaskStart(const storage::BatchManifest& manifest, i
 
 struct RunOutcome {
   storage::BatchManifest manifest;  // the saver's, after the final flush
+  const RunLock* lock = nullptr;    // the batch's run lock, when the run could take it
 };
 
 void endLiveRun(RunSession& session, const LiveRunRequest& request, const storage::BatchManifest& batch,

@@ -1,30 +1,22 @@
 #include "core/processing/run_lock.hpp"
 
+#include "core/storage/batch_lock.hpp"
+#include "core/storage/layout.hpp"
+
 #include <utility>
 
 namespace quillmark::processing {
-namespace {
 
-// Named locks only block; a try-lock is built from a second, briefly held gate lock that
-// every taker of the run lock holds while it looks and takes. No one can take the run lock
-// between the look and the take, and the gate is never held for longer than that.
-std::string gateLockName(const std::string& batchId) { return "quillmark-run-gate-" + batchId; }
+RunLock::RunLock(std::string batchId, platform::FileLock lock) : batchId_(std::move(batchId)), lock_(std::move(lock)) {}
 
-}  // namespace
-
-std::string runLockName(const std::string& batchId) { return "quillmark-run-" + batchId; }
-
-RunLock::RunLock(std::string batchId, platform::NamedLockGuard guard)
-    : batchId_(std::move(batchId)), guard_(std::move(guard)) {}
-
-std::optional<RunLock> RunLock::tryAcquire(const std::string& batchId, platform::NamedLocks& locks) {
-  const platform::NamedLockGuard gate = locks.acquire(gateLockName(batchId));
-  if (locks.isHeld(runLockName(batchId))) return std::nullopt;
-  return RunLock(batchId, locks.acquire(runLockName(batchId)));
+std::optional<RunLock> RunLock::tryAcquire(const std::filesystem::path& workingFolder, const std::string& batchId) {
+  auto lock = storage::tryLockBatchRun(storage::batchFolder(workingFolder, batchId));
+  if (!lock) return std::nullopt;
+  return RunLock(batchId, std::move(*lock));
 }
 
-bool RunLock::isHeld(const std::string& batchId, platform::NamedLocks& locks) {
-  return locks.isHeld(runLockName(batchId));
+bool RunLock::isHeld(const std::filesystem::path& workingFolder, const std::string& batchId) {
+  return storage::isBatchRunLocked(storage::batchFolder(workingFolder, batchId));
 }
 
 }  // namespace quillmark::processing

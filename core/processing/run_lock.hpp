@@ -1,33 +1,33 @@
 #pragma once
 // The run lock of a batch: held by whichever window or quillmark-cli process is transcribing
-// the batch, so nobody resumes it a second time meanwhile. It is a platform named lock
-// ("quillmark-run-{batch id}"), so it spans the windows of the process and other processes
-// through the shared lock file, and it is released when its holder exits or is killed.
+// the batch, so nobody resumes, deletes or repairs it meanwhile. It lives in the batch folder
+// (storage/batch_lock), so every process that can see the batch sees it, whatever its own data
+// folder, and it is released when its holder exits or is killed.
 
-#include "core/platform/named_lock.hpp"
+#include "core/platform/file_lock.hpp"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace quillmark::processing {
 
-std::string runLockName(const std::string& batchId);
-
 class RunLock {
 public:
   // The lock when nobody holds it, else std::nullopt; never waits for another run. Throws
-  // util::Error (Io) when the lock file cannot be used.
-  static std::optional<RunLock> tryAcquire(const std::string& batchId,
-                                           platform::NamedLocks& locks = platform::NamedLocks::shared());
-  // Whether a run of the batch is alive anywhere on this machine.
-  static bool isHeld(const std::string& batchId, platform::NamedLocks& locks = platform::NamedLocks::shared());
+  // util::Error (Io) when the lock file cannot be used (the batch folder is gone or read-only).
+  static std::optional<RunLock> tryAcquire(const std::filesystem::path& workingFolder, const std::string& batchId);
+  // Whether a run of the batch is alive anywhere. A batch that does not exist is not running.
+  static bool isHeld(const std::filesystem::path& workingFolder, const std::string& batchId);
 
   const std::string& batchId() const { return batchId_; }
+  // What storage asks of a caller that removes the batch it is running.
+  const platform::FileLock& fileLock() const { return lock_; }
 
 private:
-  RunLock(std::string batchId, platform::NamedLockGuard guard);
+  RunLock(std::string batchId, platform::FileLock lock);
   std::string batchId_;
-  platform::NamedLockGuard guard_;
+  platform::FileLock lock_;
 };
 
 }  // namespace quillmark::processing

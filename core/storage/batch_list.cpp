@@ -22,26 +22,44 @@ bool newerFirst(const BatchSummary& a, const BatchSummary& b) {
 
 }  // namespace
 
-std::vector<BatchSummary> listBatches(const std::filesystem::path& workingFolder) {
-  std::vector<BatchSummary> rows;
+BatchListing listAllBatches(const std::filesystem::path& workingFolder) {
+  BatchListing listing;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(batchesFolder(workingFolder), error)) {
     if (!entry.is_directory(error)) continue;
     const std::string id = entry.path().filename().string();
-    const auto manifest = readManifest(workingFolder, id);
-    if (!manifest) continue;
-    rows.push_back(summarizeBatch(*manifest, transcribedPageIds(entry.path())));
-    rows.back().id = id;  // the folder is what every other operation finds the batch by
+    std::optional<BatchCheck> check;
+    try {
+      check = checkBatch(workingFolder, id);
+    } catch (const util::Error&) {
+      continue;  // a name no batch id can have
+    }
+    if (!check) continue;
+    if (check->damage != BatchDamage::None) {
+      listing.damaged.push_back({id, check->damage, check->reason});
+      continue;
+    }
+    listing.batches.push_back(summarizeBatch(*check->manifest, transcribedPageIds(entry.path())));
   }
-  std::stable_sort(rows.begin(), rows.end(), newerFirst);
-  return rows;
+  std::stable_sort(listing.batches.begin(), listing.batches.end(), newerFirst);
+  std::sort(listing.damaged.begin(), listing.damaged.end(),
+            [](const DamagedBatch& a, const DamagedBatch& b) { return a.id < b.id; });
+  return listing;
+}
+
+std::vector<BatchSummary> listBatches(const std::filesystem::path& workingFolder) {
+  return listAllBatches(workingFolder).batches;
 }
 
 std::optional<LoadedBatch> loadBatch(const std::filesystem::path& workingFolder, const std::string& batchId) {
   auto manifest = readManifest(workingFolder, batchId);
   if (!manifest) return std::nullopt;
-  auto records = loadTranscriptions(batchFolder(workingFolder, batchId));
-  const std::string fallbackProvider = manifest->provider.empty() ? "unknown" : manifest->provider;
+  return withPages(batchFolder(workingFolder, batchId), std::move(*manifest));
+}
+
+LoadedBatch withPages(const std::filesystem::path& batchFolder, BatchManifest manifest) {
+  auto records = loadTranscriptions(batchFolder);
+  const std::string fallbackProvider = manifest.provider.empty() ? "unknown" : manifest.provider;
   for (TranscriptionRecord& record : records) {
     if (record.provider.empty()) record.provider = fallbackProvider;
   }
@@ -52,7 +70,7 @@ std::optional<LoadedBatch> loadBatch(const std::filesystem::path& workingFolder,
     if (a.pageNumber && b.pageNumber && a.parentFileName == b.parentFileName) return *a.pageNumber < *b.pageNumber;
     return order.less(a.fileName, b.fileName);
   });
-  return LoadedBatch{std::move(*manifest), std::move(records)};
+  return LoadedBatch{std::move(manifest), std::move(records)};
 }
 
 }  // namespace quillmark::storage

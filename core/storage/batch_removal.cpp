@@ -1,13 +1,13 @@
 #include "core/storage/batch_removal.hpp"
 
 #include "core/storage/batch_list.hpp"
+#include "core/storage/batch_lock.hpp"
 #include "core/storage/batch_store.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
 #include "core/util/error.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <thread>
 
 namespace quillmark::storage {
@@ -40,7 +40,22 @@ std::uintmax_t folderSize(const std::filesystem::path& folder) {
 
 }  // namespace
 
+std::string runningRefusal(const std::string& batchId, const std::string& what) {
+  return "Batch " + batchId + " is being processed in another window or process; it can be " + what +
+         " when that run has stopped";
+}
+
 void deleteBatch(const std::filesystem::path& workingFolder, const std::string& batchId) {
+  const auto folder = batchFolder(workingFolder, batchId);
+  if (!std::filesystem::exists(std::filesystem::symlink_status(folder))) return;
+  // Held until the folder is gone, so no run can start on it halfway through.
+  const auto runLock = tryLockBatchRun(folder);
+  if (!runLock) throw util::Error(util::ErrorKind::Invalid, runningRefusal(batchId, "deleted"));
+  removeBatchFolder(workingFolder, batchId, *runLock);
+}
+
+void removeBatchFolder(const std::filesystem::path& workingFolder, const std::string& batchId,
+                       const platform::FileLock&) {
   const auto folder = batchFolder(workingFolder, batchId);
   std::error_code error;
   for (const auto wait : kDeleteAttemptWaits) {
@@ -50,9 +65,7 @@ void deleteBatch(const std::filesystem::path& workingFolder, const std::string& 
     if (!error || error == std::errc::no_such_file_or_directory) return;
     if (!isTransient(error)) break;
   }
-  const std::string message = "Error deleting directory " + batchId + ": " + error.message();
-  std::cerr << message << "\n";
-  throw util::Error(util::ErrorKind::Io, message);
+  throw util::Error(util::ErrorKind::Io, "Error deleting directory " + batchId + ": " + error.message());
 }
 
 int deleteCompletedBatchesOlderThan(const std::filesystem::path& workingFolder, int days,
@@ -65,7 +78,10 @@ int deleteCompletedBatchesOlderThan(const std::filesystem::path& workingFolder, 
     if (row.status != "completed" || row.completedCount != row.fileCount) continue;
     const auto manifest = readManifest(workingFolder, row.id);
     if (!manifest || !everyPdfHasAPageCount(*manifest)) continue;
-    deleteBatch(workingFolder, row.id);
+    // A batch that is running (its versions phase, say, after every page is saved) stays.
+    const auto runLock = tryLockBatchRun(batchFolder(workingFolder, row.id));
+    if (!runLock) continue;
+    removeBatchFolder(workingFolder, row.id, *runLock);
     ++deleted;
   }
   return deleted;

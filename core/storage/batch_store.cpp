@@ -1,6 +1,8 @@
 #include "core/storage/batch_store.hpp"
 
+#include "core/storage/batch_check.hpp"
 #include "core/storage/batch_id.hpp"
+#include "core/storage/batch_lock.hpp"
 #include "core/storage/batch_status.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
@@ -8,7 +10,6 @@
 #include "core/util/error.hpp"
 #include "core/util/json_file.hpp"
 
-#include <iostream>
 
 namespace quillmark::storage {
 namespace {
@@ -72,33 +73,46 @@ BatchManifest createBatch(const std::filesystem::path& workingFolder, const NewB
 }
 
 std::optional<BatchManifest> readManifest(const std::filesystem::path& workingFolder, const std::string& batchId) {
-  const auto file = batchFolder(workingFolder, batchId) / kManifestFileName;
-  try {
-    const auto json = util::readJsonFile(file);
-    if (!json) return std::nullopt;
-    return json->get<BatchManifest>();
-  } catch (const util::Error& error) {
-    std::cerr << "Error reading " << file.string() << ": " << error.what() << "\n";
-    return std::nullopt;
-  }
+  auto check = checkBatch(workingFolder, batchId);
+  if (!check) return std::nullopt;
+  if (check->damage != BatchDamage::None) throw DamagedBatchError(batchId, *check);
+  return std::move(check->manifest);
 }
 
 void writeManifest(const std::filesystem::path& workingFolder, const BatchManifest& manifest) {
   util::writeJsonFile(batchFolder(workingFolder, manifest.id) / kManifestFileName, Json(manifest));
 }
 
-std::optional<BatchManifest> updateManifest(const std::filesystem::path& workingFolder, const std::string& batchId,
-                                            const Json& changes) {
+std::optional<BatchManifest> changeManifest(const std::filesystem::path& workingFolder, const std::string& batchId,
+                                            const std::function<void(BatchManifest&)>& change) {
+  const auto folder = batchFolder(workingFolder, batchId);
+  if (!std::filesystem::is_directory(folder)) return std::nullopt;
+  const auto lock = lockBatchManifest(folder);
   auto manifest = readManifest(workingFolder, batchId);
   if (!manifest) return std::nullopt;
-  Json merged = *manifest;
-  for (const auto& [key, value] : changes.items()) {
-    if (key != "id") merged[key] = value;  // the id is the folder's name
-  }
-  merged["updatedAt"] = nowIso();
-  BatchManifest updated = merged.get<BatchManifest>();
-  writeManifest(workingFolder, updated);
-  return updated;
+  change(*manifest);
+  manifest->id = batchId;  // the folder's name, whatever the change did
+  writeManifest(workingFolder, *manifest);
+  return manifest;
+}
+
+std::optional<BatchManifest> updateManifest(const std::filesystem::path& workingFolder, const std::string& batchId,
+                                            const Json& changes) {
+  return changeManifest(workingFolder, batchId, [&](BatchManifest& manifest) {
+    Json merged = manifest;
+    for (const auto& [key, value] : changes.items()) merged[key] = value;
+    merged["updatedAt"] = nowIso();
+    manifest = merged.get<BatchManifest>();
+  });
+}
+
+void saveRunManifest(const std::filesystem::path& workingFolder, const BatchManifest& run) {
+  const auto saved = changeManifest(workingFolder, run.id, [&](BatchManifest& manifest) {
+    std::string name = std::move(manifest.name);  // renamed meanwhile, perhaps from another window
+    manifest = run;
+    manifest.name = std::move(name);
+  });
+  if (!saved) throw util::Error(util::ErrorKind::Invalid, "Batch " + run.id + " not found");
 }
 
 std::optional<BatchManifest> renameBatch(const std::filesystem::path& workingFolder, const std::string& batchId,
@@ -111,25 +125,23 @@ std::optional<BatchManifest> renameBatch(const std::filesystem::path& workingFol
 
 std::optional<BatchManifest> finalizeBatch(const std::filesystem::path& workingFolder, const std::string& batchId,
                                            std::optional<double> totalCost) {
-  auto manifest = readManifest(workingFolder, batchId);
-  if (!manifest) return std::nullopt;
   const auto pageIds = transcribedPageIds(batchFolder(workingFolder, batchId));
-  int completed = 0;
-  int failed = 0;
-  for (ManifestFile& file : manifest->files) {
-    settleFile(file, pageIds);
-    completed += file.status == "completed";
-    failed += file.status == "error";
-  }
-  manifest->status = failed > 0 ? "error" : "completed";
-  manifest->stats.completed = completed;
-  manifest->stats.failed = failed;
-  manifest->stats.endTime =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-  if (totalCost && *totalCost > 0) manifest->stats.totalCost = totalCost;
-  manifest->updatedAt = nowIso();
-  writeManifest(workingFolder, *manifest);
-  return manifest;
+  return changeManifest(workingFolder, batchId, [&](BatchManifest& manifest) {
+    int completed = 0;
+    int failed = 0;
+    for (ManifestFile& file : manifest.files) {
+      settleFile(file, pageIds);
+      completed += file.status == "completed";
+      failed += file.status == "error";
+    }
+    manifest.status = failed > 0 ? "error" : "completed";
+    manifest.stats.completed = completed;
+    manifest.stats.failed = failed;
+    manifest.stats.endTime =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    if (totalCost && *totalCost > 0) manifest.stats.totalCost = totalCost;
+    manifest.updatedAt = nowIso();
+  });
 }
 
 std::set<std::string> transcribedPageIds(const std::filesystem::path& batchFolder) {

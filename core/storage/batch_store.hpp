@@ -1,8 +1,9 @@
 #pragma once
 // A batch's manifest: creating a batch, reading and writing its manifest, and closing it at
 // the end of a run. Every function takes the working folder and a batch id (checked with
-// checkBatchId) and is safe to call from any thread; concurrent writers of one manifest are
-// the caller's to order (a run's manifest has one writer, its saver).
+// checkBatchId) and is safe to call from any thread or process: every change of an existing
+// manifest is one read-modify-write under the batch's manifest lock (changeManifest), so a
+// rename made while a run saves its progress is kept by both.
 
 #include "core/storage/records.hpp"
 
@@ -43,12 +44,24 @@ BatchManifest createBatch(const std::filesystem::path& workingFolder, const NewB
                           const PageCounter& countPages = {},
                           std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
-// std::nullopt when the batch or its manifest is missing, or the manifest cannot be read
-// (reported on stderr).
+// std::nullopt when there is no such batch (checkBatch). Throws DamagedBatchError for a batch
+// whose manifest is missing, unreadable or another batch's, or that is a link to another batch.
 std::optional<BatchManifest> readManifest(const std::filesystem::path& workingFolder, const std::string& batchId);
 
-// Writes `manifest` into the folder of `manifest.id`. Throws util::Error (Io) on failure.
+// Writes `manifest` into the folder of `manifest.id`, unlocked: for a batch nobody else knows
+// yet, or a caller holding the manifest lock. Throws util::Error (Io) on failure.
 void writeManifest(const std::filesystem::path& workingFolder, const BatchManifest& manifest);
+
+// Reads the manifest, lets `change` alter it and writes it back, all under the batch's manifest
+// lock; the id stays the folder's name. std::nullopt when the batch is missing; throws as
+// readManifest does, and util::Error (Io) when it cannot be written.
+std::optional<BatchManifest> changeManifest(const std::filesystem::path& workingFolder, const std::string& batchId,
+                                            const std::function<void(BatchManifest&)>& change);
+
+// A running batch's progress (its files and counts) written over the manifest, keeping the name
+// it has on disk, which a rename may have changed since the run began. Throws as changeManifest
+// does, and util::Error (Invalid) when the batch is gone.
+void saveRunManifest(const std::filesystem::path& workingFolder, const BatchManifest& run);
 
 // Merges the top-level keys of `changes` into the manifest, refreshes `updatedAt` and writes it.
 // std::nullopt when the batch is missing. Throws util::Error (Format) when the merged manifest

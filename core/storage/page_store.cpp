@@ -1,5 +1,6 @@
 #include "core/storage/page_store.hpp"
 
+#include "core/storage/damaged_records.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
 #include "core/storage/versions.hpp"
@@ -65,7 +66,7 @@ std::vector<TranscriptionRecord> loadTranscriptions(const std::filesystem::path&
   std::vector<TranscriptionRecord> records;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(batchFolder / kTranscriptionsFolderName, error)) {
-    if (entry.path().extension() != kJsonExtension) continue;
+    if (entry.path().extension() != kJsonExtension || isKeptDamagedRecord(entry.path())) continue;
     auto record = readRecordFile<TranscriptionRecord>(entry.path());
     if (!record) continue;
     if (record->fileId.empty()) record->fileId = entry.path().stem().string();

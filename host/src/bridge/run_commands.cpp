@@ -157,7 +157,9 @@ void addRunCommands(CommandTable& table) {
   });
   // run_lock_held {batchId} -> whether a window or quillmark-cli is running that batch now.
   table.add("run_lock_held", [](const Json& args, CommandContext&) {
-    return Json(processing::RunLock::isHeld(args.at("batchId").get<std::string>()));
+    const auto folder = storage::restoreWorkingFolder(sharedHandles());
+    if (!folder) return Json(false);
+    return Json(processing::RunLock::isHeld(*folder, args.at("batchId").get<std::string>()));
   });
 }
 

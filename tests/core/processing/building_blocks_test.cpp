@@ -1,12 +1,13 @@
 // The run's building blocks under concurrency: the limiter's bound and order, the batcher's
-// pace and log rule, the saver's coalesced writes and retry, the run lock across holders.
+// pace and log rule, the saver's coalesced writes, retry and merge with a rename, the run lock
+// across holders.
 
-#include "core/platform/named_lock.hpp"
 #include "core/processing/concurrency_limiter.hpp"
 #include "core/processing/manifest_saver.hpp"
 #include "core/processing/progress_batcher.hpp"
 #include "core/processing/run_lock.hpp"
 #include "core/processing/time_tracker.hpp"
+#include "core/storage/batch_store.hpp"
 #include "core/util/error.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -186,6 +187,26 @@ TEST(ManifestSaver, CoalescesChangesIntoOneWriteAndRetriesAFailedOne) {
   EXPECT_EQ(saver.writeCount(), 1) << "a flush with nothing new writes nothing";
 }
 
+TEST(ManifestSaver, KeepsANameGivenWhileTheRunSavesAndWritesOnlyItsOwnBatch) {
+  testing::TempFolder folder;
+  const auto work = folder / "work";
+  storage::BatchManifest manifest = twoFileManifest();
+  manifest.name = "Old name";
+  std::filesystem::create_directories(work / "batches" / manifest.id);
+  storage::writeManifest(work, manifest);
+  {
+    ManifestSaver saver(work, manifest, 1h);
+    saver.updateFileStatus("a", "completed");
+    saver.flush();
+    ASSERT_TRUE(storage::renameBatch(work, manifest.id, "Parish registers"));  // another window, or the CLI
+    saver.updateFileStatus("b", "error", "Timeout on retry");
+  }  // the final flush
+  const storage::BatchManifest saved = *storage::readManifest(work, manifest.id);
+  EXPECT_EQ(saved.name, "Parish registers");
+  EXPECT_EQ(saved.files[0].status, "completed");
+  EXPECT_EQ(saved.files[1].status, "error");
+}
+
 TEST(TimeTracker, OutlierNeedsThreeSamplesAndAMinuteAndThreeTimesTheAverage) {
   TimeTracker tracker;
   tracker.recordCompletion(30000);
@@ -201,18 +222,26 @@ TEST(TimeTracker, OutlierNeedsThreeSamplesAndAMinuteAndThreeTimesTheAverage) {
   EXPECT_DOUBLE_EQ(fast.getAverageMs(), 2000) << "only the last 20 durations count";
 }
 
-TEST(RunLock, OneHolderAtATimeAndQueryable) {
+TEST(RunLock, OneHolderAtATimeSeenThroughTheBatchFolderItself) {
   testing::TempFolder folder;
-  platform::NamedLocks locks(folder / "locks");
-  EXPECT_FALSE(RunLock::isHeld("batch-x", locks));
-  std::optional<RunLock> first = RunLock::tryAcquire("batch-x", locks);
+  const auto work = folder / "work";
+  std::filesystem::create_directories(work / "batches" / "batch-x");
+  std::filesystem::create_directories(work / "batches" / "batch-y");
+  EXPECT_FALSE(RunLock::isHeld(work, "batch-x"));
+  std::optional<RunLock> first = RunLock::tryAcquire(work, "batch-x");
   ASSERT_TRUE(first);
-  EXPECT_TRUE(RunLock::isHeld("batch-x", locks));
-  EXPECT_FALSE(RunLock::tryAcquire("batch-x", locks)) << "a second run of the same batch";
-  EXPECT_TRUE(RunLock::tryAcquire("batch-y", locks));
+  EXPECT_TRUE(std::filesystem::exists(work / "batches" / "batch-x" / "batch.lock")) << "the lock lives with the batch";
+  EXPECT_TRUE(RunLock::isHeld(work, "batch-x"));
+  EXPECT_FALSE(RunLock::tryAcquire(work, "batch-x")) << "a second run of the same batch";
+  EXPECT_TRUE(RunLock::tryAcquire(work, "batch-y"));
+  // The same working folder reached by another path (a mount, a link) shares the lock.
+  std::filesystem::create_directory_symlink(work, folder / "work-link");
+  EXPECT_TRUE(RunLock::isHeld(folder / "work-link", "batch-x"));
+  EXPECT_FALSE(RunLock::tryAcquire(folder / "work-link", "batch-x"));
   first.reset();
-  EXPECT_FALSE(RunLock::isHeld("batch-x", locks));
-  EXPECT_TRUE(RunLock::tryAcquire("batch-x", locks));
+  EXPECT_FALSE(RunLock::isHeld(work, "batch-x"));
+  EXPECT_TRUE(RunLock::tryAcquire(work, "batch-x"));
+  EXPECT_FALSE(RunLock::isHeld(work, "batch-absent")) << "a batch that does not exist is not running";
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace quillmark::processing::test {
 namespace {
 
@@ -99,10 +101,33 @@ TEST_F(Resume, SendsOnlyMissingPagesLearnsThePageCountAndAddsToTheEarlierCost) {
   EXPECT_EQ(window_.views().back(), "results");
 }
 
+TEST_F(Resume, KeepsAnUnreadablePageRecordBesideTheFreshOneAndSaysSo) {
+  writeStoppedBatch();
+  const auto transcriptions = folder_ / "work" / "batches" / kBatchId / "transcriptions";
+  const std::string damaged = "{\"fileId\": \"scan-page-1\", \"transcription\": \"corrected by hand, then cut";
+  std::ofstream(transcriptions / "scan-page-1.json") << damaged;
+  RunSession session(window_.listener());
+  EXPECT_TRUE(session.resumeBatch(request()).get());
+  session.wait();
+
+  EXPECT_EQ(provider_.requestCount(), 4) << "todo.jpg and all three pages of scan.pdf";
+  std::ifstream kept(transcriptions / "scan-page-1.corrupt.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+  EXPECT_TRUE(storage::readTranscription(folder_ / "work" / "batches" / kBatchId, "scan-page-1"));
+  const auto logs = window_.logs();
+  EXPECT_NE(std::find_if(logs.begin(), logs.end(),
+                         [](const std::string& line) {
+                           return line.starts_with("warning: Page record scan-page-1.json could not be read (") &&
+                                  line.ends_with("); kept it as scan-page-1.corrupt.json");
+                         }),
+            logs.end());
+  EXPECT_EQ(storage::readManifest(folder_ / "work", kBatchId)->status, "completed");
+}
+
 TEST_F(Resume, AnswersFalseForABatchAnotherRunHoldsOrThatIsMissing) {
   writeStoppedBatch();
   {
-    const auto held = RunLock::tryAcquire(kBatchId);
+    const auto held = RunLock::tryAcquire(folder_ / "work", kBatchId);
     ASSERT_TRUE(held);
     RunSession session(window_.listener());
     EXPECT_FALSE(session.resumeBatch(request()).get());
