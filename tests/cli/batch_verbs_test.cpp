@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -129,6 +130,68 @@ TEST_F(BatchVerbs, CleanRemovesOldCompletedBatchesAndUsageCountsWhatIsLeft) {
     const auto bad = run({"clean", "--older-than", days, folder});
     EXPECT_EQ(bad.exitStatus, 2) << days;
   }
+}
+
+// A folder copied beside its original keeps the original's id in its manifest; writing through
+// it once renamed (and resumed into) the original.
+TEST_F(BatchVerbs, ACopiedFolderIsRefusedUntilRepairedAndThenIsABatchOfItsOwn) {
+  writeBatch("batch-a", "2026-01-01T10:00:00.000Z", {"p1"});
+  std::filesystem::copy(batch("batch-a"), batch("batch-a-copy"), std::filesystem::copy_options::recursive);
+  const std::string folder = "--working-folder=" + (home / "work").string();
+
+  const auto refused = run({"batch", "rename", "batch-a-copy", "Mine", folder});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.err,
+            "quillmark-cli: Batch batch-a-copy is damaged: its manifest.json belongs to batch batch-a (the folder was "
+            "copied or renamed)\nquillmark-cli: 'quillmark-cli batch repair batch-a-copy' mends it; 'export' gives "
+            "its pages as they stand\n");
+  EXPECT_EQ(run({"resume", "batch-a-copy", folder}).exitStatus, 1);
+  EXPECT_EQ(run({"batches", folder}).out,
+            "batch-a  completed  1/2  2026-01-01T10:00:00.000Z  Batch batch-a\n"
+            "batch-a-copy  damaged  its manifest.json belongs to batch batch-a (the folder was copied or renamed)\n");
+
+  const auto repaired = run({"batch", "repair", "batch-a-copy", folder});
+  ASSERT_EQ(repaired.exitStatus, 0) << repaired.err;
+  EXPECT_EQ(repaired.out, "Batch batch-a-copy is now a batch of its own (its manifest named batch batch-a)\n");
+  EXPECT_EQ(run({"batch", "rename", "batch-a-copy", "Mine", folder}).exitStatus, 0);
+  EXPECT_EQ((*util::readJsonFile(batch("batch-a-copy") / "manifest.json"))["name"], "Mine");
+  EXPECT_EQ((*util::readJsonFile(batch("batch-a") / "manifest.json"))["name"], "Batch batch-a");
+  EXPECT_EQ(run({"batch", "repair", "batch-a-copy", folder}).err, "quillmark-cli: Batch batch-a-copy needs no repair\n");
+}
+
+TEST_F(BatchVerbs, ABatchWithAnUnreadableManifestIsListedExportedAndRebuiltFromItsPages) {
+  writeBatch("batch-a", "2026-01-01T10:00:00.000Z", {"p1", "p2"});
+  std::ofstream(batch("batch-a") / "manifest.json") << "{\"id\": \"batch-a\", \"na";
+  const std::string folder = "--working-folder=" + (home / "work").string();
+
+  const auto listed = jsonLines(run({"batches", "--json", folder}).out);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["type"], "damaged");
+  EXPECT_EQ(listed[0]["id"], "batch-a");
+  EXPECT_TRUE(listed[0]["reason"].get<std::string>().starts_with("its manifest.json cannot be read (")) << listed[0];
+  EXPECT_TRUE(listed[0]["reason"].get<std::string>().ends_with("; 2 saved pages remain")) << listed[0];
+  const auto shown = run({"batch", "show", "batch-a", folder});
+  EXPECT_EQ(shown.exitStatus, 1);
+  EXPECT_TRUE(shown.err.starts_with("quillmark-cli: Batch batch-a is damaged: its manifest.json cannot be read"))
+      << shown.err;
+
+  const auto exported = run({"export", "batch-a", "--format", "txt", "--out", (home / "out").string(), folder});
+  ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+  std::ifstream text(exported.out.substr(0, exported.out.size() - 1));
+  const std::string content(std::istreambuf_iterator<char>(text), {});
+  EXPECT_NE(content.find("p1.jpg"), std::string::npos) << content;
+  EXPECT_NE(content.find("p2.jpg"), std::string::npos) << content;
+
+  const auto repaired = run({"batch", "repair", "batch-a", folder});
+  ASSERT_EQ(repaired.exitStatus, 0) << repaired.err;
+  EXPECT_EQ(repaired.out,
+            "Rebuilt the manifest of batch batch-a from its page records (2 documents); the damaged one is kept as "
+            "manifest.corrupt.json\n");
+  EXPECT_TRUE(std::filesystem::exists(batch("batch-a") / "manifest.corrupt.json"));
+  const auto rows = jsonLines(run({"batches", "--json", folder}).out);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["type"], "batch");
+  EXPECT_EQ(rows[0]["completedCount"], 2);
 }
 
 }  // namespace

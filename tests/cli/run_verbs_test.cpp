@@ -64,6 +64,7 @@ protected:
 
   testing::TempFolder folder;
   testing::TempFolder home;
+  testing::TempFolder otherHome;
 };
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -185,6 +186,50 @@ TEST_F(RunVerbs, ARunKilledHalfwayIsCompletedByResumeWithEveryPageOnDiskExactlyO
     ASSERT_TRUE(record) << page;
     EXPECT_EQ((*record)["fileId"].get<std::string>() + ".json", page);
   }
+}
+
+// The run lock lives with the batch, so a process with another data folder (another user
+// account, a container, a second XDG_DATA_HOME) sees it too; and the manifest has one owner
+// at a time, so a rename made during the run survives the run's own saves.
+TEST_F(RunVerbs, WhileABatchRunsAnotherHomeCannotResumeOrDeleteItAndItsRenameIsKept) {
+  constexpr int kPages = 8;
+  testing::SteadyProviderServer provider(600ms);
+  for (int page = 1; page <= kPages; ++page) testing::writeJpeg(folder / "docs" / ("p" + std::to_string(page) + ".jpg"));
+  auto elsewhere = environment(provider);
+  elsewhere[0].second = otherHome.path().string();
+  ASSERT_EQ(runProcess(QUILLMARK_CLI_PATH, {"settings", "set", "selectedProvider", "openai"}, elsewhere).exitStatus, 0);
+  const std::string work = "--working-folder=" + (folder / "work").string();
+
+  testing::ChildProcess run(QUILLMARK_CLI_PATH, transcribe({"--workers", "1"}), environment(provider), folder / "out");
+  std::string id;
+  for (int wait = 0; wait < 3000 && (id.empty() || savedPages(id).empty()); ++wait) {
+    std::this_thread::sleep_for(5ms);
+    if (id.empty()) id = onlyBatch();
+  }
+  ASSERT_FALSE(savedPages(id).empty());
+  const auto resumed = runProcess(QUILLMARK_CLI_PATH, {"resume", id, work}, elsewhere);
+  const auto deleted = runProcess(QUILLMARK_CLI_PATH, {"batch", "delete", id, work}, elsewhere);
+  const auto renamed = runProcess(QUILLMARK_CLI_PATH, {"batch", "rename", id, "Renamed", "mid-run", work}, elsewhere);
+  ASSERT_LT(savedPages(id).size(), static_cast<std::size_t>(kPages)) << "the run ended before the test was done";
+
+  EXPECT_EQ(resumed.exitStatus, 1);
+  EXPECT_NE(resumed.err.find("Batch " + id + " is already being processed in another window or process"),
+            std::string::npos) << resumed.err;
+  EXPECT_EQ(deleted.exitStatus, 1);
+  EXPECT_NE(deleted.err.find("Batch " + id + " is being processed in another window or process"), std::string::npos)
+      << deleted.err;
+  EXPECT_EQ(renamed.exitStatus, 0) << renamed.err;
+  EXPECT_EQ(run.wait().exitStatus, 0);
+  EXPECT_EQ(savedPages(id).size(), static_cast<std::size_t>(kPages));
+  EXPECT_EQ(provider.requestCount(), kPages) << "no page was paid for twice";
+  EXPECT_EQ(manifest(id)["name"], "Renamed mid-run");
+  EXPECT_EQ(manifest(id)["status"], "completed");
+
+  const auto again = runProcess(QUILLMARK_CLI_PATH, {"resume", id, work}, elsewhere);
+  EXPECT_EQ(again.exitStatus, 0) << again.err;
+  EXPECT_EQ(again.out, id + "\n");
+  EXPECT_NE(again.err.find("Batch " + id + " is complete"), std::string::npos) << again.err;
+  EXPECT_EQ(provider.requestCount(), kPages);
 }
 
 }  // namespace
