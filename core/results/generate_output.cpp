@@ -2,6 +2,7 @@
 
 #include "core/results/page_xml_export.hpp"
 #include "core/results/pdf_exports.hpp"
+#include "core/results/stale_partials.hpp"
 #include "core/results/text_exports.hpp"
 #include "core/results/zip_writer.hpp"
 #include "core/platform/atomic_file.hpp"
@@ -13,8 +14,6 @@ namespace quillmark::results {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kPartialSuffix = ".part";
 
 void writeTxtZip(const fs::path& path, const ExportRequest& request, const VersionsMap* versions) {
   const std::vector<std::string> names = uniqueBaseNames(request.records);
@@ -60,6 +59,7 @@ ExportResult generateOutput(const ExportRequest& request, const fs::path& target
   std::error_code error;
   fs::create_directories(targetFolder, error);
   if (error) throw util::Error(util::ErrorKind::Io, "Could not create " + targetFolder.string() + ": " + error.message());
+  removeStalePartials(targetFolder);
   const fs::path final = targetFolder / outputFileName(request.format, request.batchName, request.time);
   // Written beside the final name and renamed when complete, so a failed or cancelled export
   // never leaves a half-written file under the name, nor replaces an earlier one.

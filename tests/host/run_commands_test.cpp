@@ -5,6 +5,7 @@
 #include "core/state/settings_store.hpp"
 #include "core/storage/handle_store.hpp"
 #include "core/storage/working_folder.hpp"
+#include "core/util/json_file.hpp"
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/window_runs.hpp"
 #include "tests/host/recording_services.hpp"
@@ -36,6 +37,17 @@ protected:
     auto settings = store.settings();
     settings["providers"]["local"]["baseUrl"] = baseUrl;
     store.saveSettings(settings);
+  }
+
+  // Queue files of `count` one-page images.
+  Json pages(int count) const {
+    Json files = Json::array();
+    for (int page = 1; page <= count; ++page) {
+      const auto path = home / ("page" + std::to_string(page) + ".jpg");
+      testing::writeJpeg(path);
+      files.push_back({{"id", "queue-" + std::to_string(page)}, {"path", path.string()}});
+    }
+    return files;
   }
 
   CommandReply run(const std::string& command, const Json& args) {
@@ -92,13 +104,7 @@ TEST_F(RunCommands, ARunReportsToItsOwnWindowUntilItEnds) {
 TEST_F(RunCommands, ClosingTheWindowStopsItsRun) {
   testing::SteadyProviderServer slow(std::chrono::seconds(3));
   useProvider(slow.baseUrl());
-  Json files = Json::array();
-  for (int page = 1; page <= 3; ++page) {
-    const auto path = home / ("page" + std::to_string(page) + ".jpg");
-    testing::writeJpeg(path);
-    files.push_back({{"id", "queue-" + std::to_string(page)}, {"path", path.string()}});
-  }
-  ASSERT_TRUE(run("run_start", {{"files", files}, {"provider", "local"}, {"workers", 1}}).ok);
+  ASSERT_TRUE(run("run_start", {{"files", pages(3)}, {"provider", "local"}, {"workers", 1}}).ok);
   for (int wait = 0; wait < 1000 && slow.requestCount() == 0; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -110,6 +116,38 @@ TEST_F(RunCommands, ClosingTheWindowStopsItsRun) {
   EXPECT_EQ(slow.requestCount(), 1);
   EXPECT_TRUE(std::filesystem::is_empty(home / "work" / "batches"));
   EXPECT_EQ(Json::parse(run("run_state", Json::object()).payload)["isProcessing"], false);
+}
+
+// The desktop refuses what the CLI refuses: a batch another run is writing cannot be deleted
+// from under it, and a rename made meanwhile is not undone by the run's own saves.
+TEST_F(RunCommands, ARunningBatchIsNotDeletedAndARenameMadeMeanwhileIsKept) {
+  testing::SteadyProviderServer slow(std::chrono::milliseconds(800));
+  useProvider(slow.baseUrl());
+  ASSERT_TRUE(run("run_start", {{"files", pages(2)}, {"provider", "local"}, {"workers", 1}}).ok);
+  std::string batchId;
+  for (int wait = 0; wait < 1000 && (batchId.empty() || slow.requestCount() == 0); ++wait) {
+    for (const auto& event : services.events()) {
+      const Json& fields = event.payload["fields"];
+      if (fields.contains("currentBatch") && fields["currentBatch"].is_object()) batchId = fields["currentBatch"]["id"];
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(batchId.empty());
+
+  EXPECT_EQ(run("run_lock_held", {{"batchId", batchId}}).payload, "true");
+  const CommandReply deleted = run("batch_delete", {{"batchId", batchId}});
+  EXPECT_FALSE(deleted.ok);
+  EXPECT_EQ(deleted.payload, "Batch " + batchId +
+                                 " is being processed in another window or process; it can be deleted when that run "
+                                 "has stopped");
+  EXPECT_TRUE(run("batch_rename", {{"batchId", batchId}, {"name", "Renamed meanwhile"}}).ok);
+  for (int wait = 0; wait < 1000 && run("run_lock_held", {{"batchId", batchId}}).payload == "true"; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const auto manifest = util::readJsonFile(home / "work" / "batches" / batchId / "manifest.json");
+  ASSERT_TRUE(manifest);
+  EXPECT_EQ((*manifest)["name"], "Renamed meanwhile");
+  EXPECT_EQ((*manifest)["status"], "completed");
 }
 
 }  // namespace

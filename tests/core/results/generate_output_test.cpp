@@ -157,5 +157,23 @@ TEST_F(SavedBatch, ExportingAgainInTheSameMinuteReplacesTheFile) {
   EXPECT_EQ(std::count(csv2.begin(), csv2.end(), '\n'), 3);
 }
 
+TEST_F(SavedBatch, AnExportClearsPartialsThatKilledExportsLeftAndNothingElse) {
+  fs::create_directories(folder_ / "out");
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  const char* names[] = {"Letters - 2026-01-01_10-00.pdf.part", "Letters - PAGE XML.zip.part",  // a killed export's
+                         "fresh.pdf.part",                                                      // one still running
+                         "notes.odt.part", "Letters.pdf"};                                      // not ours
+  for (const char* name : names) {
+    writeBytes(folder_ / "out" / name, "x");
+    if (std::string_view(name) != "fresh.pdf.part") fs::last_write_time(folder_ / "out" / name, longAgo);
+  }
+  ASSERT_TRUE(generateOutput(request(ExportFormat::Csv), folder_ / "out").path);
+  EXPECT_FALSE(fs::exists(folder_ / "out" / names[0]));
+  EXPECT_FALSE(fs::exists(folder_ / "out" / names[1]));
+  for (const char* kept : {"fresh.pdf.part", "notes.odt.part", "Letters.pdf"}) {
+    EXPECT_TRUE(fs::exists(folder_ / "out" / kept)) << kept;
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::results
