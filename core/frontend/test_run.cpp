@@ -24,8 +24,11 @@ std::vector<images::QueueFile> testRunQueue(const std::vector<images::QueueFile>
   int counted = 0;
   for (const images::QueueFile& file : queue) {
     if (counted >= pages) break;
+    const int contributed = std::min(pagesOf(file), pages - counted);
     taken.push_back(file);
-    counted += std::min(pagesOf(file), pages - counted);
+    // The copy carries the pages the test sends, so the test batch's PDF is whole when they are done.
+    if (file.type == images::FileKind::Pdf) taken.back().pageCount = contributed;
+    counted += contributed;
   }
   return taken;
 }

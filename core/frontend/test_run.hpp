@@ -14,7 +14,8 @@ inline constexpr int kTestRunPages = 5;
 // The documents a test run of `pages` pages takes, in queue order, until that many pages are
 // taken: a PDF gives at most the pages still wanted, an image one. A PDF whose count is not
 // known is counted here; one that cannot be opened counts as one page (the run reports it).
-// The documents keep their own page counts: the batch records a PDF's real count.
+// A PDF's copy carries the pages the test takes from it, so a PDF cut short by the test is a
+// whole document of the test batch, not a failed one; the queue keeps the real count.
 std::vector<images::QueueFile> testRunQueue(const std::vector<images::QueueFile>& queue, int pages);
 
 }  // namespace quillmark::frontend

@@ -163,7 +163,8 @@ TEST(TestRun, TakesTheDocumentsOfTheFirstPages) {
   const std::vector<images::QueueFile> counted =
       testRunQueue({document(twelve, images::FileKind::Pdf), image("a.jpg")}, 5);
   EXPECT_EQ(names(counted), std::vector<std::string>{"twelve.pdf"});
-  EXPECT_FALSE(counted[0].pageCount) << "the batch records the PDF's real count, not the test's";
+  EXPECT_EQ(counted[0].pageCount, 5) << "the test batch holds the pages the test sends";
+  EXPECT_EQ(testRunQueue({pdf("p.pdf", 4), image("a.jpg")}, 5)[0].pageCount, 4);
 
   FakeCredentials keys({});
   const auto request = liveRunRequest(settingsWith({}), {.pageLimit = 5},
