@@ -124,7 +124,7 @@ test("the bolt button builds the search cache with progress, and quillmark-cli s
   await until(app, async () => (await page.$(".library-progress")) === null, "the progress block to go", 10_000);
 });
 
-test("a library added from quillmark-cli appears in the app; rename works inline", { skip: "fails on the integrated main: the library added from quillmark-cli does not reach the open app's list; to be found and mended" }, async () => {
+test("a library added from quillmark-cli appears in the app; rename works inline", async () => {
   const page = await app.page();
   const second = path.join(home.root, "Gazette");
   await writeLibrary(second, 3);
@@ -144,7 +144,7 @@ test("a library added from quillmark-cli appears in the app; rename works inline
   assert.match(stdout, /\tEvening Gazette\t3 PDFs\t/);
 });
 
-test("removing asks first, offers to delete the cache, and leaves the PDFs", { skip: "fails on the integrated main: the library added from quillmark-cli does not reach the open app's list; to be found and mended" }, async () => {
+test("removing asks first, offers to delete the cache, and leaves the PDFs", async () => {
   const page = await app.page();
   const row = await page.waitForSelector(`xpath///li[.//button[normalize-space(.)="Parish Registers"]]`);
   await (await row.waitForSelector('button[aria-label="Remove library"]')).click();
@@ -152,9 +152,9 @@ test("removing asks first, offers to delete the cache, and leaves the PDFs", { s
   await inBothThemes(page, "library-remove");
   await (await page.waitForSelector(`xpath///label[contains(., "Also delete the search cache")]`)).click();
   await clickButton(page, "Remove", { within: "library-dialog" });
-  await until(app, async () => (await libraries(page)).length === 1, "the removal");
+  await until(app, async () => (await logLines(page)).includes('success: Removed library "Parish Registers"'), "the removal");
+  await until(app, async () => (await libraries(page)).length === 1, "the list without it");
   assert.equal(await exists(path.join(library, "QUILLMARK_CACHE", "cache")), false);
   assert.equal(await exists(path.join(library, "QUILLMARK_CACHE", "cleanups")), true);
   assert.equal(await exists(path.join(library, "1880", "register-0.pdf")), true);
-  assert.ok((await logLines(page)).includes('success: Removed library "Parish Registers"'));
 });

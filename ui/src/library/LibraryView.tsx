@@ -30,9 +30,17 @@ function Rows() {
 export function LibraryView() {
   const hasFolder = useAppState((state) => state.hasWorkingDirectory);
   const folderName = useAppState((state) => state.workingDirectoryName);
+  // Keyed on the view rather than on mounting: going to another tab and straight back keeps this
+  // screen mounted through the fade, and it must still read the list again, which quillmark-cli
+  // or another window may have changed meanwhile. Coming back to the window reads it too.
+  const shown = useAppState((state) => state.view) === "library";
   useEffect(() => {
-    if (hasFolder) void reload();
-  }, [hasFolder, folderName]);
+    if (!hasFolder || !shown) return;
+    void reload();
+    const onFocus = () => void reload();
+    window.addEventListener("focus", onFocus);
+    return () => window.removeEventListener("focus", onFocus);
+  }, [hasFolder, folderName, shown]);
 
   return (
     <section className="library-view" data-view="library">
