@@ -1,5 +1,7 @@
 #include "cli/flags.hpp"
 
+#include "cli/verb_runner.hpp"
+
 #include <algorithm>
 #include <charconv>
 
@@ -70,6 +72,25 @@ std::pair<std::string, std::optional<std::string>> splitFlag(const std::string& 
   const std::size_t equals = argument.find('=');
   if (!argument.starts_with("--") || equals == std::string::npos) return {argument, std::nullopt};
   return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+Verb makeVerbGroup(std::string name, std::string summary, std::string description, std::vector<Verb> subverbs) {
+  std::string words;
+  std::string commands;
+  for (const Verb& subverb : subverbs) {
+    const std::string word = subverb.name.substr(name.size() + 1);
+    words += (words.empty() ? "" : "|") + word;
+    commands += "\n  " + word + " " + subverb.synopsis + "\n      " + subverb.summary;
+  }
+  std::string help = description + (description.empty() ? "" : "\n\n") + "Commands:" + commands + "\n\nRun '" +
+                     kProgram + " " + name + " COMMAND --help' for a command's options and exit status.";
+  Verb verb{.name = name, .synopsis = words + " ...", .summary = std::move(summary), .help = std::move(help), .run = {}};
+  verb.run = [name, words](const VerbArguments& arguments) -> int {
+    if (arguments.rest.empty()) throw UsageError{name + " needs a command: " + words};
+    throw UsageError{"unknown " + name + " command '" + arguments.rest.front() + "'"};
+  };
+  verb.subverbs = std::move(subverbs);
+  return verb;
 }
 
 int wholeNumber(const std::string& flag, const std::string& text, int low, int high) {

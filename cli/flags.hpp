@@ -148,6 +148,12 @@ Verb makeVerb(VerbSpec<Options> spec) {
   return verb;
 }
 
+// A verb whose first word names what to do, each such command a verb of its own made by
+// makeVerb with the name "{name} {word}" ("library add"), with its own flags, usage and help.
+// The group's help lists every command's usage line and summary; no word or an unknown one is a
+// usage error.
+Verb makeVerbGroup(std::string name, std::string summary, std::string description, std::vector<Verb> subverbs);
+
 // The options of a verb that takes no flags of its own, or whose first word names what to do
 // ("set DIR", "show"): its operands as given.
 struct Operands {

@@ -27,10 +27,7 @@ class LibraryProgressBar {
 public:
   LibraryProgressBar();
   void show(const library::LibraryProgress& progress);
-  // {"type": type, ...fields}: a JSON line of `library --json`.
-nlohmann::ordered_json typedLine(const char* type, const nlohmann::ordered_json& fields);
-
-// Log lines on stderr above the bar.
+  // Log lines on stderr above the bar.
   library::LibraryLog log();
   // Ends the bar's line.
   void finish();

@@ -63,6 +63,16 @@ std::string readFileBytes(const std::string& path) {
 
 std::string pageImageBase64(const std::string& path) { return util::base64Encode(jpegBytes(path)); }
 
+engine::CleanupPageRequest cleanupRequestFor(const ProviderChoice& choice) {
+  engine::CleanupPageRequest request;
+  request.providerName = choice.provider;
+  request.apiKey = choice.apiKey;
+  request.baseUrl = choice.baseUrl;
+  request.primaryModel = choice.model;
+  if (!choice.cleanupPrompt.empty()) request.promptTemplate = choice.cleanupPrompt;
+  return request;
+}
+
 std::string dollars(const std::optional<double>& cost) {
   if (!cost) return "unknown";
   std::ostringstream text;

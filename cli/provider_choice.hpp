@@ -4,6 +4,7 @@
 // reading a page image.
 
 #include "cli/flags.hpp"
+#include "core/engine/cleanup_page.hpp"
 #include "core/engine/model_settings.hpp"
 #include "core/state/providers.hpp"
 
@@ -49,6 +50,10 @@ std::vector<Flag<Options>> providerFlags(ProviderFlags Options::*member, bool wi
 // unknown provider or an address for a provider that takes none, util::Error when no key can
 // be found for a provider that needs one.
 ProviderChoice chooseProvider(const ProviderFlags& flags);
+
+// A clean-up request with the choice's provider, key, model and clean-up prompt; the text,
+// image and mode are the caller's.
+engine::CleanupPageRequest cleanupRequestFor(const ProviderChoice& choice);
 
 // The whole file; util::Error (Io) when it cannot be read.
 std::string readFileBytes(const std::string& path);

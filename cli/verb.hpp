@@ -36,6 +36,9 @@ struct Verb {
   std::string summary;   // one line for the verb list
   std::string help;      // the rest of "quillmark-cli {name} --help"
   std::function<int(const VerbArguments&)> run;
+  // A verb whose first word names one of these ("library add" for the verb "library") runs
+  // that one, with its own usage and help; see makeVerbGroup (cli/flags.hpp).
+  std::vector<Verb> subverbs = {};
 };
 
 const std::vector<Verb>& verbTable();

@@ -21,15 +21,10 @@ struct CleanupOptions {
 int runCleanupText(const CleanupOptions& options, const CommonOptions& common) {
   const ProviderChoice choice = chooseProvider(options.provider);
   const auto& image = options.image;
-  engine::CleanupPageRequest request;
+  engine::CleanupPageRequest request = cleanupRequestFor(choice);
   request.ocrText = readFileBytes(options.file);
   if (image) request.imageBase64 = pageImageBase64(*image);
   request.mode = image ? "text-image" : "text";
-  request.providerName = choice.provider;
-  request.apiKey = choice.apiKey;
-  request.baseUrl = choice.baseUrl;
-  request.primaryModel = choice.model;
-  if (!choice.cleanupPrompt.empty()) request.promptTemplate = choice.cleanupPrompt;
   try {
     const engine::CleanupPageResult result = engine::cleanupPage(request);
     if (common.json) {

@@ -2,10 +2,10 @@
 // page text the index holds. Shares the registry and folder references with the desktop app,
 // so a library added here appears there and the reverse.
 
+#include "cli/verb_library.hpp"
+
 #include "cli/interrupt.hpp"
-#include "cli/library_printer.hpp"
 #include "cli/output.hpp"
-#include "cli/verb.hpp"
 #include "cli/working_folder_option.hpp"
 #include "core/library/add_library.hpp"
 #include "core/library/build_search_cache.hpp"
@@ -17,59 +17,61 @@
 #include "core/library/rescan_library.hpp"
 #include "core/util/error.hpp"
 
-#include <charconv>
+#include <cstdio>
 
 namespace quillmark::cli {
-namespace {
 
 namespace fs = std::filesystem;
 using library::LibraryContext;
 
-// The arguments after the subcommand: positionals, and the options it accepts.
-struct Parsed {
-  std::vector<std::string> positionals;
-  std::map<std::string, std::string> values;  // --name N, --page N
-  std::set<std::string> flags;                // --delete-cache, ...
-};
-
-Parsed parse(const std::vector<std::string>& rest, const std::set<std::string>& valueOptions,
-             const std::set<std::string>& flagOptions, size_t positionals) {
-  Parsed parsed;
-  for (size_t i = 1; i < rest.size(); ++i) {
-    const std::string& argument = rest[i];
-    if (valueOptions.contains(argument)) {
-      if (i + 1 >= rest.size()) throw UsageError{argument + " needs a value"};
-      parsed.values[argument] = rest[++i];
-    } else if (flagOptions.contains(argument)) {
-      parsed.flags.insert(argument);
-    } else if (argument.starts_with("--")) {
-      throw UsageError{"unknown option '" + argument + "'"};
-    } else {
-      parsed.positionals.push_back(argument);
-    }
-  }
-  if (parsed.positionals.size() != positionals) {
-    throw UsageError{"library " + rest[0] + " takes " + std::to_string(positionals) + " argument" +
-                     (positionals == 1 ? "" : "s")};
-  }
-  return parsed;
-}
-
-LibraryContext contextFor(const VerbArguments& arguments, library::LibraryLog log = stderrLog()) {
-  return {resolveWorkingFolder(arguments.common), platform::AppDatabase::shared(), std::move(log)};
+LibraryContext libraryContext(const CommonOptions& common, library::LibraryLog log) {
+  return {resolveWorkingFolder(common), platform::AppDatabase::shared(), std::move(log)};
 }
 
 library::LibraryFolder findLibrary(const LibraryContext& context, const std::string& key) {
   return library::findLibraryByIdOrName(library::listLibraries(context), key);
 }
 
-int runAdd(const VerbArguments& arguments) {
-  const InterruptStop interrupt;
-  const Parsed parsed = parse(arguments.rest, {"--name"}, {}, 1);
-  const LibraryContext context = contextFor(arguments, {});
+std::string relativePathOf(const fs::path& root, const std::string& file) {
+  std::error_code error;
+  const fs::path given = fs::weakly_canonical(fs::absolute(file, error), error);
+  if (!error && fs::is_regular_file(given, error)) {
+    const fs::path relative = given.lexically_relative(fs::weakly_canonical(root, error));
+    if (!relative.empty() && *relative.begin() != "..") return relative.generic_string();
+  }
+  return file;
+}
+
+NamedLibraryFile namedLibraryFile(const CommonOptions& common, const std::string& key, const std::string& file) {
+  LibraryContext context = libraryContext(common);
+  auto folder = findLibrary(context, key);
+  fs::path root = library::readableRoot(context, folder);
+  std::string relativePath = relativePathOf(root, file);
+  return {std::move(context), std::move(folder), std::move(root), std::move(relativePath)};
+}
+
+std::vector<std::string> takeOperands(const std::string& command, std::vector<std::string> operands,
+                                      const std::vector<std::string>& names) {
+  if (operands.size() == names.size()) return operands;
+  std::string wanted;
+  for (const auto& name : names) wanted += (wanted.empty() ? "" : " ") + name;
+  if (operands.size() > names.size()) throw UsageError{"unexpected argument '" + operands[names.size()] + "'"};
+  throw UsageError{command + " needs " + wanted};
+}
+
+namespace {
+
+const std::string kLibHelp = "LIB is a library's id or name.";
+
+struct AddOptions {
+  std::string folder;
   std::optional<std::string> name;
-  if (const auto given = parsed.values.find("--name"); given != parsed.values.end()) name = given->second;
-  const auto added = library::addLibrary(context, parsed.positionals[0], name);
+};
+
+int runAdd(const AddOptions& options, const CommonOptions& common) {
+  const InterruptStop interrupt;
+  const LibraryContext context = libraryContext(common, {});
+  const auto added = library::addLibrary(context, options.folder, options.name);
   if (added.reattached) printError("\"" + added.library.name + "\" was in the Library before: its cache is kept");
   LibraryProgressBar bar;
   const LibraryContext counting{context.workingFolder, context.database, bar.log()};
@@ -78,18 +80,56 @@ int runAdd(const VerbArguments& arguments) {
   bar.finish();
   auto shown = added.library;
   if (!counted.cancelled) shown.fileCount = counted.count;
-  printLibrary(shown, added.root, arguments.common.json);
+  printLibrary(shown, added.root, common.json);
   return counted.cancelled ? kExitCancelled : kExitSuccess;
 }
 
-int runList(const VerbArguments& arguments) {
-  parse(arguments.rest, {}, {}, 0);
-  const LibraryContext context = contextFor(arguments);
+Verb addVerb() {
+  return makeVerb<AddOptions>({
+      .name = "library add",
+      .summary = "Register a folder of OCR'd PDFs (subfolders included) and count its PDFs",
+      .operands = "DIR",
+      .description = "Adds DIR to the Library and prints its row, as 'library list' does. A folder that was\n"
+                     "in the Library before comes back under its old id, with its cache and clean-ups.",
+      .exitStatus = "Exit status: 0 success, 1 failed (not a folder, already in the Library), 2 usage error,\n"
+                    "130 Ctrl+C stopped the count.",
+      .flags = {{"--name", "N", "the library's name; default: the folder's name",
+                 [](AddOptions& options, const std::string& value) { options.name = value; }}},
+      .workingFolder = true,
+      .takeOperands =
+          [](AddOptions& options, std::vector<std::string> operands) {
+            options.folder = takeOperands("library add", std::move(operands), {"DIR"})[0];
+          },
+      .run = runAdd,
+  });
+}
+
+int runList(const Operands&, const CommonOptions& common) {
+  const LibraryContext context = libraryContext(common);
   library::LibraryAccess access(context.database);
   for (const auto& folder : library::listLibraries(context)) {
-    printLibrary(folder, access.storedFolder(folder.id), arguments.common.json);
+    printLibrary(folder, access.storedFolder(folder.id), common.json);
   }
   return kExitSuccess;
+}
+
+Verb listVerb() {
+  return makeVerb<Operands>({
+      .name = "library list",
+      .summary = "One row per library: id, name, PDFs, last indexed, folder",
+      .description = "Rows are tab-separated, in the order the libraries were added.",
+      .exitStatus = "Exit status: 0 success, 1 failed (the Library list cannot be read), 2 usage error.",
+      .workingFolder = true,
+      .run = runList,
+  });
+}
+
+struct LibraryOperand {
+  std::string library;
+};
+
+void takeLibrary(LibraryOperand& options, std::vector<std::string> operands, const std::string& command) {
+  options.library = takeOperands(command, std::move(operands), {"LIB"})[0];
 }
 
 void printOutcome(const library::BuildOutcome& outcome, bool json) {
@@ -109,12 +149,11 @@ void printOutcome(const library::BuildOutcome& outcome, bool json) {
   }
 }
 
-int runIndex(const VerbArguments& arguments) {
+int runIndex(const LibraryOperand& options, const CommonOptions& common) {
   const InterruptStop interrupt;
-  const Parsed parsed = parse(arguments.rest, {}, {}, 1);
   LibraryProgressBar bar;
-  const LibraryContext context = contextFor(arguments, bar.log());
-  const auto folder = findLibrary(context, parsed.positionals[0]);
+  const LibraryContext context = libraryContext(common, bar.log());
+  const auto folder = findLibrary(context, options.library);
   const fs::path root = library::readableRoot(context, folder);
   auto run = library::LibraryRuns::shared().begin(folder.id);
   const std::stop_callback onInterrupt(interrupt.token(), [&run] { run.stop(); });
@@ -122,71 +161,115 @@ int runIndex(const VerbArguments& arguments) {
       {context.workingFolder, folder, root}, {[&](const library::LibraryProgress& p) { bar.show(p); }, context.log},
       run.token());
   bar.finish();
-  printOutcome(outcome, arguments.common.json);
+  printOutcome(outcome, common.json);
   if (outcome.cancelled) return kExitCancelled;
   return outcome.progress.failed > 0 ? kExitSomeFailed : kExitSuccess;
 }
 
-int runRename(const VerbArguments& arguments) {
-  const Parsed parsed = parse(arguments.rest, {}, {}, 2);
-  const LibraryContext context = contextFor(arguments);
-  const auto folder = findLibrary(context, parsed.positionals[0]);
-  const auto renamed = library::renameLibrary(context, folder.id, parsed.positionals[1]);
-  printLibrary(renamed, library::LibraryAccess(context.database).storedFolder(renamed.id), arguments.common.json);
+Verb indexVerb() {
+  return makeVerb<LibraryOperand>({
+      .name = "library index",
+      .summary = "Build the search cache: the page text of every new or changed PDF",
+      .operands = "LIB",
+      .description = kLibHelp + " The page text goes into the library's QUILLMARK_CACHE folder; PDFs\n"
+                                "whose size and time are unchanged are not opened again. A progress bar shows on a\n"
+                                "terminal; PDFs that fail are listed on stderr and the build carries on.",
+      .notes = "Ctrl+C stops the build and keeps what was done as a partial index.",
+      .exitStatus = "Exit status: 0 success, 1 failed, 2 usage error, 3 finished with some PDFs failed,\n"
+                    "130 cancelled with Ctrl+C.",
+      .workingFolder = true,
+      .takeOperands = [](LibraryOperand& options,
+                         std::vector<std::string> operands) { takeLibrary(options, std::move(operands), "library index"); },
+      .run = runIndex,
+  });
+}
+
+struct RenameOptions {
+  std::string library;
+  std::string name;
+};
+
+int runRename(const RenameOptions& options, const CommonOptions& common) {
+  const LibraryContext context = libraryContext(common);
+  const auto folder = findLibrary(context, options.library);
+  const auto renamed = library::renameLibrary(context, folder.id, options.name);
+  printLibrary(renamed, library::LibraryAccess(context.database).storedFolder(renamed.id), common.json);
   return kExitSuccess;
 }
 
-int runRemove(const VerbArguments& arguments) {
-  const Parsed parsed = parse(arguments.rest, {}, {"--delete-cache", "--delete-cleanups"}, 1);
-  const LibraryContext context = contextFor(arguments);
-  const auto folder = findLibrary(context, parsed.positionals[0]);
-  library::removeLibrary(context, folder.id,
-                         {.deleteSearchCache = parsed.flags.contains("--delete-cache"),
-                          .deleteCleanups = parsed.flags.contains("--delete-cleanups")});
+Verb renameVerb() {
+  return makeVerb<RenameOptions>({
+      .name = "library rename",
+      .summary = "Give a library a new name",
+      .operands = "LIB NAME",
+      .description = kLibHelp,
+      .exitStatus = "Exit status: 0 success, 1 failed (no such library, an empty name), 2 usage error.",
+      .workingFolder = true,
+      .takeOperands =
+          [](RenameOptions& options, std::vector<std::string> operands) {
+            const auto taken = takeOperands("library rename", std::move(operands), {"LIB", "NAME"});
+            options.library = taken[0];
+            options.name = taken[1];
+          },
+      .run = runRename,
+  });
+}
+
+struct RemoveOptions {
+  std::string library;
+  library::RemoveOptions remove;
+};
+
+int runRemove(const RemoveOptions& options, const CommonOptions& common) {
+  const LibraryContext context = libraryContext(common);
+  library::removeLibrary(context, findLibrary(context, options.library).id, options.remove);
   return kExitSuccess;
 }
 
-// FILE as the library names it: a path inside the library folder (absolute or from here), else
-// the path relative to the library root as it is written.
-std::string relativePathOf(const fs::path& root, const std::string& file) {
-  std::error_code error;
-  const fs::path given = fs::weakly_canonical(fs::absolute(file, error), error);
-  if (!error && fs::is_regular_file(given, error)) {
-    const fs::path relative = given.lexically_relative(fs::weakly_canonical(root, error));
-    if (!relative.empty() && *relative.begin() != "..") return relative.generic_string();
-  }
-  return file;
+Verb removeVerb() {
+  return makeVerb<RemoveOptions>({
+      .name = "library remove",
+      .summary = "Remove a library from the Library; its PDFs are never touched",
+      .operands = "LIB",
+      .description = kLibHelp + " The search cache and the AI clean-ups are kept unless asked\n"
+                                "otherwise, so adding the folder again brings them back.",
+      .exitStatus = "Exit status: 0 success, 1 failed (the cache could not be deleted; the library stays),\n"
+                    "2 usage error.",
+      .flags =
+          {
+              {"--delete-cache", "", "also delete the search cache",
+               [](RemoveOptions& options, const std::string&) { options.remove.deleteSearchCache = true; }},
+              {"--delete-cleanups", "", "also delete the AI clean-ups; they cannot be recovered",
+               [](RemoveOptions& options, const std::string&) { options.remove.deleteCleanups = true; }},
+          },
+      .workingFolder = true,
+      .takeOperands =
+          [](RemoveOptions& options, std::vector<std::string> operands) {
+            options.library = takeOperands("library remove", std::move(operands), {"LIB"})[0];
+          },
+      .run = runRemove,
+  });
 }
 
-int parsePage(const Parsed& parsed) {
-  const auto page = parsed.values.find("--page");
-  if (page == parsed.values.end()) return 0;
-  int number = 0;
-  const auto [end, error] = std::from_chars(page->second.data(), page->second.data() + page->second.size(), number);
-  if (error != std::errc() || end != page->second.data() + page->second.size() || number < 1) {
-    throw UsageError{"--page needs a page number from 1"};
-  }
-  return number;
-}
+struct TextOptions {
+  std::string library;
+  std::string file;
+  int page = 0;  // 0: every page
+};
 
-int runText(const VerbArguments& arguments) {
+int runText(const TextOptions& options, const CommonOptions& common) {
   const InterruptStop interrupt;
-  const Parsed parsed = parse(arguments.rest, {"--page"}, {}, 2);
-  const int pageNumber = parsePage(parsed);
-  const LibraryContext context = contextFor(arguments);
-  const auto folder = findLibrary(context, parsed.positionals[0]);
-  const fs::path root = library::readableRoot(context, folder);
-  const std::string relativePath = relativePathOf(root, parsed.positionals[1]);
+  const auto [context, folder, root, relativePath] = namedLibraryFile(common, options.library, options.file);
   const auto document = library::documentTextForSearching({context.workingFolder, folder.id, root}, relativePath,
                                                           interrupt.token());
   if (!document) throw util::Error(util::ErrorKind::Invalid, "No PDF " + relativePath + " in \"" + folder.name + "\"");
-  if (pageNumber > static_cast<int>(document->pages.size())) {
-    throw util::Error(util::ErrorKind::Invalid, relativePath + " has no page " + std::to_string(pageNumber));
+  if (options.page > static_cast<int>(document->pages.size())) {
+    throw util::Error(util::ErrorKind::Invalid, relativePath + " has no page " + std::to_string(options.page));
   }
   bool first = true;
   for (const auto& page : document->pages) {
-    if (pageNumber != 0 && page.pageNumber != pageNumber) continue;
-    if (arguments.common.json) {
+    if (options.page != 0 && page.pageNumber != options.page) continue;
+    if (common.json) {
       printJsonLine(typedLine("page", page));
     } else {
       // Pages are separated by a form feed, as pdftotext separates them.
@@ -194,43 +277,37 @@ int runText(const VerbArguments& arguments) {
     }
     first = false;
   }
-  if (!arguments.common.json) std::fflush(stdout);
+  if (!common.json) std::fflush(stdout);
   return kExitSuccess;
 }
 
-int runLibrary(const VerbArguments& arguments) {
-  if (arguments.rest.empty()) throw UsageError{"library needs add, list, index, rename, remove or text"};
-  static const std::map<std::string, int (*)(const VerbArguments&)> kSubcommands = {
-      {"add", runAdd},       {"list", runList},     {"index", runIndex},
-      {"rename", runRename}, {"remove", runRemove}, {"text", runText}};
-  const auto subcommand = kSubcommands.find(arguments.rest[0]);
-  if (subcommand == kSubcommands.end()) throw UsageError{"unknown library command '" + arguments.rest[0] + "'"};
-  return subcommand->second(arguments);
+Verb textVerb() {
+  return makeVerb<TextOptions>({
+      .name = "library text",
+      .summary = "The page text of a library PDF as the search cache holds it",
+      .operands = "LIB FILE",
+      .description = kLibHelp + " FILE is the PDF's path inside the library, or its path on disk.\n"
+                                "Pages are separated by a form feed; a PDF not yet in the cache is read now.",
+      .exitStatus = "Exit status: 0 success, 1 failed (no such PDF or page), 2 usage error.",
+      .flags = {pageFlag(&TextOptions::page, "only this page")},
+      .workingFolder = true,
+      .takeOperands =
+          [](TextOptions& options, std::vector<std::string> operands) {
+            const auto taken = takeOperands("library text", std::move(operands), {"LIB", "FILE"});
+            options.library = taken[0];
+            options.file = taken[1];
+          },
+      .run = runText,
+  });
 }
 
 }  // namespace
 
 Verb libraryVerb() {
-  return {.name = "library",
-          .synopsis = "add DIR [--name N] | list | index LIB | rename LIB NAME | remove LIB [--delete-cache] "
-                      "[--delete-cleanups] | text LIB FILE [--page N]  [--working-folder DIR] [--json]",
-          .summary = "Register folders of OCR'd PDFs and build their search cache",
-          .help = "LIB is a library's id or name. The Library is kept in the working folder and shared with\n"
-                  "the desktop app.\n\n"
-                  "  add DIR        registers DIR (subfolders included) and counts its PDFs\n"
-                  "  list           one row per library: id, name, PDFs, last indexed, folder\n"
-                  "  index LIB      extracts the page text of every new or changed PDF into the\n"
-                  "                 library's QUILLMARK_CACHE folder; unchanged PDFs are not opened.\n"
-                  "                 Ctrl+C stops it and keeps what was done as a partial index\n"
-                  "  rename LIB NAME\n"
-                  "  remove LIB     removes it from the Library; the PDFs are never touched, the search\n"
-                  "                 cache and AI clean-ups are kept unless --delete-cache and\n"
-                  "                 --delete-cleanups ask otherwise\n"
-                  "  text LIB FILE  the page text of FILE as the index holds it (pages separated by a\n"
-                  "                 form feed); FILE is its path inside the library\n\n"
-                  "Exit status: 0 success, 1 failed, 2 usage error, 3 index finished with some PDFs failed,\n"
-                  "130 cancelled with Ctrl+C.",
-          .run = runLibrary};
+  return makeVerbGroup("library", "Register folders of OCR'd PDFs, build their search cache, clean pages with AI",
+                       "The Library is kept in the working folder and shared with the desktop app.",
+                       {addVerb(), listVerb(), indexVerb(), renameVerb(), removeVerb(), textVerb(), librarySplitVerb(),
+                        libraryCleanupVerb(), libraryCleanupsVerb()});
 }
 
 }  // namespace quillmark::cli

@@ -33,21 +33,35 @@ VerbArguments splitArguments(int argc, char** argv, int first) {
   return arguments;
 }
 
+// The subverb the first word names, taken off the arguments; else the verb itself.
+const Verb& chosenVerb(const Verb& verb, VerbArguments& arguments) {
+  if (arguments.rest.empty()) return verb;
+  for (const Verb& subverb : verb.subverbs) {
+    if (subverb.name == verb.name + " " + arguments.rest.front()) {
+      arguments.rest.erase(arguments.rest.begin());
+      return subverb;
+    }
+  }
+  return verb;
+}
+
 }  // namespace
 
 int runVerb(const Verb& verb, int argc, char** argv) {
+  const Verb* running = &verb;
   try {
-    const VerbArguments arguments = splitArguments(argc, argv, 2);
+    VerbArguments arguments = splitArguments(argc, argv, 2);
+    running = &chosenVerb(verb, arguments);
     for (const std::string& argument : arguments.rest) {
       if (argument == "--help" || argument == "-h") {
-        printVerbHelp(verb);
+        printVerbHelp(*running);
         return kExitSuccess;
       }
     }
-    return verb.run(arguments);
+    return running->run(arguments);
   } catch (const UsageError& usage) {
     printError(usage.message);
-    std::cerr << "usage: " << kProgram << " " << verb.name << " " << verb.synopsis << "\n";
+    std::cerr << "usage: " << kProgram << " " << running->name << " " << running->synopsis << "\n";
     return kExitUsage;
   } catch (const util::CancelledError&) {
     return kExitCancelled;

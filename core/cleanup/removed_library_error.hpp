@@ -17,9 +17,10 @@ inline constexpr const char* kSaveRefusedMessage =
 
 class RemovedLibraryError : public engine::CleanupError {
 public:
-  // `cost`: what the requests already made for the page cost.
-  explicit RemovedLibraryError(std::optional<double> cost = std::nullopt)
-      : engine::CleanupError(kRemovedLibraryMessage, cost) {}
+  // `cost`: what the requests already made for the page cost. `message`: kRemovedLibraryMessage
+  // before a request, kSaveRefusedMessage for an answer that came back but cannot be stored.
+  explicit RemovedLibraryError(std::optional<double> cost = std::nullopt, const char* message = kRemovedLibraryMessage)
+      : engine::CleanupError(message, cost) {}
 };
 
 }  // namespace quillmark::cleanup
