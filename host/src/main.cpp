@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmark"));
   QApplication::setApplicationVersion(QString::fromLatin1(quillmark::build::kVersion));
+  // Ties the windows to the installed menu entry and its icon (named after the app id).
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(quillmark::build::kAppId));
+  QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(quillmark::build::kAppId)));
 
   if (quillmark::host::SingleInstance::handOver(QDir::currentPath(), app.arguments().mid(1))) {
     return 0;

@@ -110,6 +110,8 @@ export async function startApp({ args = [], env = {}, home } = {}) {
       // The app checks the maintained model list when it starts; a test that does not serve one
       // gets a refused connection at once instead of a request to the real host.
       QUILLMARK_ENDPOINT_CONFIG: "http://127.0.0.1:9",
+      // Likewise the update check, 8 s after each window starts.
+      QUILLMARK_ENDPOINT_UPDATES: "http://127.0.0.1:9",
       ...env,
     },
     detached: true,

@@ -40,6 +40,7 @@ function startServers() {
       response.writeHead(200, { "content-type": "application/json" });
       response.end(JSON.stringify(body));
     };
+    if (request.url === "/quillmark/latest.json") return reply({ version: "2000.1.1", date: "2000-01-01", notes: "" });
     if (request.url === "/v1/models") return reply({ object: "list", data: [{ id: "llava:7b" }, { id: "minicpm-v" }] });
     if (request.url.startsWith("/models.json")) {
       const entry = (name) => ({ name, provider: "openai", status: "success", score: 95, cost_per_image: 0.007, input_cost: 1, output_cost: 5 });
@@ -66,7 +67,7 @@ before(async () => {
   await writeFile(questionAnswers, "");
   app = await startApp({
     home,
-    env: { QUILLMARK_TEST_CONFIRM: questionAnswers, QUILLMARK_TEST_HOOKS: "1", QUILLMARK_ENDPOINT_CONFIG: servers.base },
+    env: { QUILLMARK_TEST_CONFIRM: questionAnswers, QUILLMARK_TEST_HOOKS: "1", QUILLMARK_ENDPOINT_CONFIG: servers.base, QUILLMARK_ENDPOINT_UPDATES: servers.base },
   });
   page = await app.page();
   await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
@@ -180,6 +181,10 @@ test("Check for Updates forces a check of the model list and shows the new versi
   assert.equal((await outcome.evaluate((node) => node.textContent)).trim(), "✓ Updated to v8");
   await until(app, async () => (await page.$eval('[data-testid="models-version"]', (node) => node.textContent)) === "Remote version: v8", "the version shown");
   assert.match(await page.$eval('[data-testid="models-checked"]', (node) => node.textContent), /^Last checked: /);
+  // The app itself is checked too; the loopback host offers nothing newer.
+  await until(app, async () => (await page.$$(".settings-system .settings-result")).length === 2, "the app's own check");
+  const lines = await page.$$eval(".settings-system .settings-result", (nodes) => nodes.map((node) => node.textContent.trim()));
+  assert.deepEqual(lines, ["✓ Updated to v8", "✓ Quillmark is up to date"]);
   await inBothThemes(page, "settings-system");
 });
 

@@ -6,6 +6,7 @@
 #include "host/src/app/folder_picker.hpp"
 #include "host/src/app/menu_bar.hpp"
 #include "host/src/app/models_refresh_schedule.hpp"
+#include "host/src/app/page_questions.hpp"
 #include "host/src/app/saved_files.hpp"
 #include "host/src/app/single_instance.hpp"
 #include "host/src/app/window_theme.hpp"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMenuBar>
+#include <QProcess>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -228,6 +230,48 @@ std::optional<std::string> Application::pickFolder(const std::string& windowLabe
       },
       Qt::QueuedConnection);
   return answer.get();
+}
+
+bool Application::askChoice(const std::string& windowLabel, const ChoiceQuestion& question) {
+  auto promise = std::make_shared<std::promise<bool>>();
+  auto answer = promise->get_future();
+  const QString label = QString::fromStdString(windowLabel);
+  QMetaObject::invokeMethod(
+      this,
+      [this, promise, label, question] {
+        host::askChoice(windowLabelled(label), QString::fromStdString(question.title),
+                        QString::fromStdString(question.message), QString::fromStdString(question.acceptText),
+                        QString::fromStdString(question.rejectText),
+                        [promise](bool accepted) { promise->set_value(accepted); });
+      },
+      Qt::QueuedConnection);
+  return answer.get();
+}
+
+void Application::showError(const std::string& windowLabel, const std::string& title,
+                            const std::string& message) {
+  const QString label = QString::fromStdString(windowLabel);
+  QMetaObject::invokeMethod(
+      this,
+      [this, label, title, message] {
+        host::showError(windowLabelled(label), QString::fromStdString(title), QString::fromStdString(message));
+      },
+      Qt::QueuedConnection);
+}
+
+void Application::restartInto(const std::string& program) {
+  const QString path = QString::fromStdString(program);
+  QMetaObject::invokeMethod(
+      this,
+      [this, path] {
+        // The new process must find no one listening, or it would hand over to this one.
+        singleInstance_->stopListening();
+        if (!QProcess::startDetached(path, {})) {
+          std::fprintf(stderr, "[Quillmark] could not restart %s\n", path.toLocal8Bit().constData());
+        }
+        QApplication::quit();
+      },
+      Qt::QueuedConnection);
 }
 
 void Application::performMenuAction(const std::string& id) {

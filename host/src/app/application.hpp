@@ -45,6 +45,10 @@ public:
   void rememberTheme(const std::string& theme) override;
   void setWindowTheme(const std::string& windowLabel, const std::string& theme) override;
   void openExternal(const std::string& url) override;
+  bool askChoice(const std::string& windowLabel, const ChoiceQuestion& question) override;
+  void showError(const std::string& windowLabel, const std::string& title,
+                 const std::string& message) override;
+  void restartInto(const std::string& program) override;
   nlohmann::json describeWindows() override;
   std::filesystem::path saveFinishedFile(const std::string& proposedName,
                                         const std::filesystem::path& finishedFile) override;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace quillmark::host {
 namespace {
@@ -39,6 +40,26 @@ bool askQuestion(QWidget* parent, const QString& question) {
 void showNotice(QWidget* parent, const QString& message) {
   auto* box = new QMessageBox(QMessageBox::Information, QString::fromLatin1(kDialogTitle), message,
                               QMessageBox::Ok, parent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+}
+
+void askChoice(QWidget* parent, const QString& title, const QString& message, const QString& acceptText,
+               const QString& rejectText, std::function<void(bool)> done) {
+  if (const auto answer = testQuestionAnswer(message)) return done(*answer);
+  auto* question = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::NoButton, parent);
+  question->setAttribute(Qt::WA_DeleteOnClose);
+  QPushButton* accept = question->addButton(acceptText, QMessageBox::AcceptRole);
+  question->setDefaultButton(question->addButton(rejectText, QMessageBox::RejectRole));
+  QObject::connect(question, &QMessageBox::finished, question, [question, accept, done] {
+    done(question->clickedButton() == accept);
+  });
+  question->open();
+}
+
+void showError(QWidget* parent, const QString& title, const QString& message) {
+  auto* box = new QMessageBox(QMessageBox::Critical, title, message, QMessageBox::Ok, parent);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   box->show();

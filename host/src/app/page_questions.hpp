@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -16,6 +17,14 @@ bool askQuestion(QWidget* parent, const QString& question);
 
 // Shows the notice and returns at once.
 void showNotice(QWidget* parent, const QString& message);
+
+// A question with its own title and two buttons, information icon, window-modal on `parent`.
+// Returns at once; `done` gets true when the user chose `acceptText`. Test answers as above.
+void askChoice(QWidget* parent, const QString& title, const QString& message, const QString& acceptText,
+               const QString& rejectText, std::function<void(bool)> done);
+
+// An error message with its own title; returns at once.
+void showError(QWidget* parent, const QString& title, const QString& message);
 
 // The test environment's answer to the next question, or nullopt when no test answers it.
 // QUILLMARK_TEST_CONFIRM names a file: each question takes its first line away ("yes" accepts,

@@ -61,3 +61,12 @@ bool SingleInstance::listen() {
 }
 
 }  // namespace quillmark::host
+
+namespace quillmark::host {
+
+void SingleInstance::stopListening() {
+  server_->close();
+  QLocalServer::removeServer(socketPath());
+}
+
+}  // namespace quillmark::host

@@ -27,6 +27,10 @@ public:
   // (the process then runs without the single-instance rule).
   bool listen();
 
+  // Stops listening and removes the socket, so that a process started next becomes the one
+  // that listens (a restart after an update).
+  void stopListening();
+
 signals:
   // Another process started; `message` is what it sent.
   void activated(const QString& message);

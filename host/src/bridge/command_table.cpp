@@ -11,6 +11,7 @@ void addSettingsScreenCommands(CommandTable& table);  // settings_screen_command
 void addSearchOperatorCommands(CommandTable& table);  // search_operator_commands.cpp
 void addReviewCommands(CommandTable& table);  // review_commands.cpp
 void addLibraryCommands(CommandTable& table);  // library_commands.cpp
+void addUpdateCommands(CommandTable& table);  // update_commands.cpp
 
 const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
@@ -31,6 +32,7 @@ const CommandTable& CommandTable::standard() {
     addSearchOperatorCommands(built);
     addReviewCommands(built);
     addLibraryCommands(built);
+    addUpdateCommands(built);
     return built;
   }();
   return table;

@@ -10,6 +10,14 @@
 
 namespace quillmark::host {
 
+// A question with its own title and two buttons, shown with the information icon.
+struct ChoiceQuestion {
+  std::string title;
+  std::string message;
+  std::string acceptText;
+  std::string rejectText;
+};
+
 class HostServices {
 public:
   virtual ~HostServices() = default;
@@ -45,6 +53,19 @@ public:
   // announced to every window with "qm:saved". Returns the path written; throws util::Error (Io).
   virtual std::filesystem::path saveFinishedFile(const std::string& proposedName,
                                                  const std::filesystem::path& finishedFile);
+
+  // Asks `question` as a native dialog on that window and waits for the answer: true when the
+  // user chose the accepting button. Worker threads only. End-to-end tests answer it through
+  // the question answers (host/README.md).
+  virtual bool askChoice(const std::string& windowLabel, const ChoiceQuestion& question);
+
+  // Shows an error message dialog on that window; returns at once.
+  virtual void showError(const std::string& windowLabel, const std::string& title,
+                         const std::string& message);
+
+  // Ends this process and starts `program` in its place, with no close questions: the caller
+  // has made sure nothing is lost. Returns at once; the restart happens on the main thread.
+  virtual void restartInto(const std::string& program);
 
   // A read-only description of every open window (label, size, zoom, menu) for end-to-end
   // tests. Waits for the main thread.

@@ -1,7 +1,7 @@
 // Everything the page does before the application's screens load, in this order: the
-// extension storage, (inside the host) the window's API keys, keyboard forwarding and outside
-// links, the platform object, the desktop help topic and the search operators, then (inside the
-// host) the store and the theme sync, and last the screens. The store loads after the bridge
+// extension storage, (inside the host) the window's API keys, keyboard forwarding, outside
+// links and the update check 8 s later, the platform object, the desktop help topic and the
+// search operators, then (inside the host) the store and the theme sync, and last the screens. The store loads after the bridge
 // exists because loading reads through it.
 
 import { addDesktopTopic } from "../help/helpTopics";
@@ -20,6 +20,7 @@ import { installOutsideLinks } from "./outsideLinks";
 import { publishPlatform } from "./platform";
 import { showSavedNotice } from "./savedNotice";
 import { startThemeSync } from "./themeSync";
+import { scheduleUpdateCheck } from "./updateCheck";
 
 function hostStorageBackend(bridge: Bridge): StorageBackend {
   return {
@@ -69,6 +70,7 @@ export async function bootstrap(loadScreens: () => void): Promise<void> {
     installKeyboardForwarding();
     installOutsideLinks();
     bridge.onHostEvent("qm:saved", (payload) => showSavedNotice(payload));
+    scheduleUpdateCheck(bridge);
   }
   publishPlatform(inHost, (jpegBase64) => bridge.invoke("ocr_words", { jpegBase64 }));
   // Before the help is first used: its index is built once, with this topic and the operators.

@@ -101,6 +101,12 @@ export interface HostCommands {
   library_remove: { args: { id: string; deleteSearchCache: boolean; deleteCleanups: boolean }; reply: null };
   library_folder: { args: { id: string }; reply: WorkingFolderReply | null };
 
+  // The updater: an offer when a newer version exists (at most hourly unless forced), the
+  // "Update available" question for it, and its download, install and restart.
+  update_check: { args: { forced?: boolean }; reply: UpdateOffer | null };
+  update_ask: { args: Nothing; reply: { accepted: boolean } };
+  update_install: { args: Nothing; reply: null };
+
   // This window's transcription run; its progress arrives as the host event "qm:run".
   run_start: { args: RunStartArgs; reply: { started: boolean } };
   run_pause: { args: Nothing; reply: null };
@@ -257,6 +263,14 @@ export interface PickerModel {
   output_cost: number;
   cost_per_image?: number;
   value: number | null;
+}
+
+/** A newer version the update host offers. */
+export interface UpdateOffer {
+  version: string;
+  currentVersion: string;
+  date: string;
+  body: string;
 }
 
 export type ModelsRefreshReply =

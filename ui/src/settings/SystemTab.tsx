@@ -2,8 +2,9 @@
 
 import { useCallback, useEffect, useState } from "react";
 
-import { invoke } from "../bootstrap/bridge";
+import { bridge, invoke } from "../bootstrap/bridge";
 import type { ModelsRefreshReply, ModelsStatus } from "../bootstrap/commands";
+import { runUpdateCheck, updateOutcomeText } from "../bootstrap/updateCheck";
 import { appStore, useAppState } from "../state/store";
 import type { ThemeSetting } from "../state/types";
 import { Section } from "./controls";
@@ -38,6 +39,7 @@ function ModelUpdates() {
   const [status, setStatus] = useState<ModelsStatus | null>(null);
   const [checking, setChecking] = useState(false);
   const [outcome, setOutcome] = useState<{ ok: boolean; text: string } | null>(null);
+  const [appOutcome, setAppOutcome] = useState<{ ok: boolean; text: string } | null>(null);
 
   const readStatus = useCallback(() => {
     invoke("models_status", {})
@@ -49,6 +51,7 @@ function ModelUpdates() {
   const check = async () => {
     setChecking(true);
     setOutcome(null);
+    setAppOutcome(null);
     let reply: ModelsRefreshReply | null = null;
     try {
       reply = await invoke("models_refresh", { forced: true });
@@ -56,8 +59,10 @@ function ModelUpdates() {
       console.warn("[Quillmark] models_refresh:", (error as Error).message);
     }
     setOutcome(refreshOutcome(reply));
-    setChecking(false);
     readStatus();
+    // The app itself too, past the hourly limit: a newer version is offered as at start-up.
+    if (bridge().available) setAppOutcome(updateOutcomeText(await runUpdateCheck(bridge(), { forced: true })));
+    setChecking(false);
   };
 
   return (
@@ -73,10 +78,13 @@ function ModelUpdates() {
         <button type="button" className="secondary-button" disabled={checking} onClick={() => void check()}>
           {checking ? "Checking..." : "Check for Updates"}
         </button>
-        {outcome && (
-          <span className={`settings-result ${outcome.ok ? "is-ok" : "is-error"}`} role="status">
-            <span aria-hidden="true">{outcome.ok ? "✓" : "✗"}</span> {outcome.text}
-          </span>
+        {[outcome, appOutcome].map(
+          (shown, index) =>
+            shown && (
+              <span key={index} className={`settings-result ${shown.ok ? "is-ok" : "is-error"}`} role="status">
+                <span aria-hidden="true">{shown.ok ? "✓" : "✗"}</span> {shown.text}
+              </span>
+            ),
         )}
       </div>
     </Section>

@@ -43,9 +43,10 @@ export const privacy: HelpTopic = {
         [strong("Page images and prompts"), " go to the provider you chose, only when you start a batch, run a page again or clean a library page. The provider's own terms apply to what it receives."],
         [strong("Library text"), " of a page you clean goes, with a picture of the page, to your provider."],
         [strong("The model list"), " is fetched from our server when Quillmark starts and every three hours. The request carries no documents and no keys."],
+        [strong("The update check"), " asks our download server, at most once an hour and a few seconds after the desktop app opens, whether a newer Quillmark exists. It carries no documents and no keys, and nothing is downloaded unless you choose Update Now."],
       ),
       p(
-        "Nothing else leaves your computer: no usage statistics, no documents, no file names. Quillmark only connects to the four providers, our model list, and servers on your own computer; a local model sends nothing anywhere.",
+        "Nothing else leaves your computer: no usage statistics, no documents, no file names. Quillmark only connects to the four providers, our model list, our update check, and servers on your own computer; a local model sends nothing anywhere.",
       ),
     ),
     section(
