@@ -87,7 +87,12 @@ fs::path downloadVerifiedUpdate(const UpdatePackage& package, const fs::path& fo
     fs::remove(partial, ignored);
     throw;
   }
-  fs::rename(partial, verified);
+  std::error_code renamed;
+  fs::rename(partial, verified, renamed);
+  if (renamed) {
+    fs::remove(partial, ignored);
+    downloadFailed(util::ErrorKind::Io, "could not keep " + verified.string());
+  }
   return verified;
 }
 
