@@ -13,6 +13,14 @@ endif()
 install(FILES packaging/app.quillmark.Quillmark.desktop DESTINATION share/applications)
 install(FILES packaging/app.quillmark.Quillmark.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES packaging/copyright LICENSE DESTINATION share/doc/quillmark)
+# Debian wants a changelog with every package; ours names the version it was built as.
+string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(changelog "${CMAKE_BINARY_DIR}/packaging/changelog")
+file(WRITE "${changelog}"
+  "quillmark (${QUILLMARK_VERSION}) stable; urgency=medium\n\n  * Quillmark ${QUILLMARK_VERSION}.\n\n"
+  " -- Quillmark maintainers <maintainers@quillmark.app>  ${changelog_date}\n")
+execute_process(COMMAND gzip -9nf "${changelog}")
+install(FILES "${changelog}.gz" DESTINATION share/doc/quillmark)
 
 # scripts/package builds everything first; cpack must not start a build of its own (the test
 # run packages the tree it has just built, while other tests use it).
