@@ -12,11 +12,11 @@
 namespace quillmark::platform {
 namespace {
 
-struct flock byteRange(int byte, short type) {
+struct flock byteRange(std::int64_t byte, short type) {
   struct flock range {};
   range.l_type = type;
   range.l_whence = SEEK_SET;
-  range.l_start = byte;
+  range.l_start = static_cast<off_t>(byte);
   range.l_len = 1;
   return range;
 }
@@ -33,7 +33,7 @@ int openForLocking(const std::filesystem::path& file) {
 
 }  // namespace
 
-FileLock FileLock::acquire(const std::filesystem::path& file, int byte) {
+FileLock FileLock::acquire(const std::filesystem::path& file, std::int64_t byte) {
   const int descriptor = openForLocking(file);
   struct flock range = byteRange(byte, F_WRLCK);
   while (::fcntl(descriptor, F_OFD_SETLKW, &range) != 0) {
@@ -46,7 +46,7 @@ FileLock FileLock::acquire(const std::filesystem::path& file, int byte) {
   return FileLock(descriptor);
 }
 
-std::optional<FileLock> FileLock::tryAcquire(const std::filesystem::path& file, int byte) {
+std::optional<FileLock> FileLock::tryAcquire(const std::filesystem::path& file, std::int64_t byte) {
   const int descriptor = openForLocking(file);
   struct flock range = byteRange(byte, F_WRLCK);
   if (::fcntl(descriptor, F_OFD_SETLK, &range) == 0) return FileLock(descriptor);
@@ -57,7 +57,7 @@ std::optional<FileLock> FileLock::tryAcquire(const std::filesystem::path& file, 
   throwLockError("Could not lock", file);
 }
 
-bool FileLock::isHeld(const std::filesystem::path& file, int byte) {
+bool FileLock::isHeld(const std::filesystem::path& file, std::int64_t byte) {
   const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
     if (errno == ENOENT) return false;

@@ -5,6 +5,7 @@
 // and the kernel releases it when its holder exits or is killed. Every process that can open
 // the file sees the lock, whatever its own data folders.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -14,11 +15,11 @@ class FileLock {
 public:
   // Holds the byte until the object is destroyed. Throws util::Error (Io) when the file cannot
   // be made or opened (a missing folder, no write access).
-  static FileLock acquire(const std::filesystem::path& file, int byte);
+  static FileLock acquire(const std::filesystem::path& file, std::int64_t byte);
   // Never waits: std::nullopt when someone else holds the byte.
-  static std::optional<FileLock> tryAcquire(const std::filesystem::path& file, int byte);
+  static std::optional<FileLock> tryAcquire(const std::filesystem::path& file, std::int64_t byte);
   // Whether anyone (this process included) holds the byte now. A missing file is not held.
-  static bool isHeld(const std::filesystem::path& file, int byte);
+  static bool isHeld(const std::filesystem::path& file, std::int64_t byte);
 
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;

@@ -1,14 +1,8 @@
 #include "core/platform/named_lock.hpp"
 
 #include "core/platform/app_paths.hpp"
-#include "core/util/error.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 namespace quillmark::platform {
@@ -17,47 +11,34 @@ namespace {
 constexpr const char* kLockFileName = "named-locks";
 constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
 constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
-constexpr std::uint64_t kOffsetMask = 0x3FFFFFFFFFFFFFFFULL;  // keeps off_t positive
+constexpr std::uint64_t kOffsetMask = 0x3FFFFFFFFFFFFFFFULL;  // keeps the offset positive
 
 // FNV-1a: stable across builds and processes, which std::hash does not promise.
-off_t byteOfName(const std::string& name) {
+std::int64_t byteOfName(const std::string& name) {
   std::uint64_t hash = kFnvOffset;
   for (const unsigned char c : name) {
     hash = (hash ^ c) * kFnvPrime;
   }
-  return static_cast<off_t>(hash & kOffsetMask);
-}
-
-struct flock byteRange(const std::string& name, short type) {
-  struct flock range {};
-  range.l_type = type;
-  range.l_whence = SEEK_SET;
-  range.l_start = byteOfName(name);
-  range.l_len = 1;
-  return range;
-}
-
-[[noreturn]] void throwLockError(const std::string& what, const std::filesystem::path& file) {
-  throw util::Error(util::ErrorKind::Io,
-                    what + " " + file.string() + ": " + std::strerror(errno));
+  return static_cast<std::int64_t>(hash & kOffsetMask);
 }
 
 }  // namespace
 
-NamedLockGuard::NamedLockGuard(NamedLocks* owner, std::string name, int fileDescriptor)
-    : owner_(owner), name_(std::move(name)), fileDescriptor_(fileDescriptor) {}
+NamedLockGuard::NamedLockGuard(NamedLocks* owner, std::string name, FileLock lock)
+    : owner_(owner), name_(std::move(name)), lock_(std::move(lock)) {}
 
 NamedLockGuard::NamedLockGuard(NamedLockGuard&& other) noexcept
-    : owner_(std::exchange(other.owner_, nullptr)),
-      name_(std::move(other.name_)),
-      fileDescriptor_(std::exchange(other.fileDescriptor_, -1)) {}
+    : owner_(std::exchange(other.owner_, nullptr)), name_(std::move(other.name_)), lock_(std::move(other.lock_)) {
+  other.lock_.reset();
+}
 
 NamedLockGuard& NamedLockGuard::operator=(NamedLockGuard&& other) noexcept {
   if (this != &other) {
     release();
     owner_ = std::exchange(other.owner_, nullptr);
     name_ = std::move(other.name_);
-    fileDescriptor_ = std::exchange(other.fileDescriptor_, -1);
+    lock_ = std::move(other.lock_);
+    other.lock_.reset();
   }
   return *this;
 }
@@ -66,10 +47,8 @@ NamedLockGuard::~NamedLockGuard() { release(); }
 
 void NamedLockGuard::release() noexcept {
   if (!owner_) return;
-  // Closing the descriptor drops its open-file-description lock; only then may the next
-  // thread of this process take the name.
-  if (fileDescriptor_ >= 0) ::close(fileDescriptor_);
-  fileDescriptor_ = -1;
+  // The file lock goes first; only then may the next thread of this process take the name.
+  lock_.reset();
   owner_->releaseName(name_);
   owner_ = nullptr;
 }
@@ -81,14 +60,6 @@ NamedLocks& NamedLocks::shared() {
 
 NamedLocks::NamedLocks(std::filesystem::path lockFile) : lockFile_(std::move(lockFile)) {}
 
-int NamedLocks::openLockFile() {
-  std::error_code ignored;
-  std::filesystem::create_directories(lockFile_.parent_path(), ignored);
-  const int descriptor = ::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (descriptor < 0) throwLockError("Could not open the lock file", lockFile_);
-  return descriptor;
-}
-
 NamedLockGuard NamedLocks::acquire(const std::string& name) {
   {
     std::unique_lock lock(mutex_);
@@ -96,22 +67,14 @@ NamedLockGuard NamedLocks::acquire(const std::string& name) {
     held_.insert(name);
   }
   // From here the name is ours inside the process; a failure must hand it back.
-  int descriptor = -1;
   try {
-    descriptor = openLockFile();
-    // An open-file-description lock belongs to this descriptor alone, so closing another
-    // descriptor of the same file elsewhere in the process cannot drop it (as it would with
-    // classic POSIX record locks).
-    struct flock range = byteRange(name, F_WRLCK);
-    while (::fcntl(descriptor, F_OFD_SETLKW, &range) != 0) {
-      if (errno != EINTR) throwLockError("Could not lock", lockFile_);
-    }
+    std::error_code ignored;
+    std::filesystem::create_directories(lockFile_.parent_path(), ignored);
+    return NamedLockGuard(this, name, FileLock::acquire(lockFile_, byteOfName(name)));
   } catch (...) {
-    if (descriptor >= 0) ::close(descriptor);
     releaseName(name);
     throw;
   }
-  return NamedLockGuard(this, name, descriptor);
 }
 
 bool NamedLocks::isHeld(const std::string& name) {
@@ -119,12 +82,7 @@ bool NamedLocks::isHeld(const std::string& name) {
     std::lock_guard lock(mutex_);
     if (held_.contains(name)) return true;
   }
-  const int descriptor = openLockFile();
-  struct flock range = byteRange(name, F_WRLCK);
-  const int status = ::fcntl(descriptor, F_OFD_GETLK, &range);
-  ::close(descriptor);
-  if (status != 0) throwLockError("Could not query", lockFile_);
-  return range.l_type != F_UNLCK;
+  return FileLock::isHeld(lockFile_, byteOfName(name));
 }
 
 std::vector<std::string> NamedLocks::heldNames() {

@@ -6,9 +6,12 @@
 // 63-bit hash of the name, so two names sharing a byte is practically impossible and would
 // only serialise them).
 
+#include "core/platform/file_lock.hpp"
+
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,12 +33,12 @@ public:
 
 private:
   friend class NamedLocks;
-  NamedLockGuard(NamedLocks* owner, std::string name, int fileDescriptor);
+  NamedLockGuard(NamedLocks* owner, std::string name, FileLock lock);
   void release() noexcept;
 
   NamedLocks* owner_ = nullptr;
   std::string name_;
-  int fileDescriptor_ = -1;
+  std::optional<FileLock> lock_;
 };
 
 // The process-wide registry. Thread-safe.
@@ -60,7 +63,6 @@ public:
 private:
   friend class NamedLockGuard;
   void releaseName(const std::string& name) noexcept;
-  int openLockFile();
 
   std::filesystem::path lockFile_;
   std::mutex mutex_;
