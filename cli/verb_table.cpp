@@ -19,6 +19,7 @@ Verb keyVerb();
 Verb settingsVerb();
 Verb ocrVerb();
 Verb transcribeVerb();
+Verb jobsVerb();  // verb_jobs.cpp
 Verb resumeVerb();
 Verb modelsVerb();
 Verb estimateVerb();
@@ -51,6 +52,7 @@ const std::vector<Verb>& verbTable() {
       settingsVerb(),
       ocrVerb(),
       transcribeVerb(),
+      jobsVerb(),
       resumeVerb(),
       modelsVerb(),
       estimateVerb(),

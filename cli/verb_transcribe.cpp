@@ -13,6 +13,7 @@
 #include "core/frontend/test_run.hpp"
 #include "core/images/folder_scan.hpp"
 #include "core/images/queue_file.hpp"
+#include "core/jobs/batch_send.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/processing/run_session.hpp"
 #include "core/storage/handle_store.hpp"
@@ -27,6 +28,7 @@ struct TranscribeOptions {
   ProviderFlags provider;
   frontend::RunOverrides run;
   bool testRun = false;
+  bool batch = false;
 };
 
 struct Queue {
@@ -60,6 +62,7 @@ Queue queueOf(const std::vector<std::string>& paths) {
 processing::LiveRunRequest requestOf(TranscribeOptions options, const CommonOptions& common) {
   if (options.testRun) {
     if (options.run.pageLimit) throw UsageError{"--test-run and --page-limit cannot be combined"};
+    if (options.batch) throw UsageError{"a test run is always live: --test-run and --batch cannot be combined"};
     options.run.pageLimit = frontend::kTestRunPages;
   }
   const ProviderChoice choice = chooseProvider(options.provider);
@@ -74,6 +77,20 @@ processing::LiveRunRequest requestOf(TranscribeOptions options, const CommonOpti
   return frontend::liveRunRequest(settings, options.run, std::move(queue.files), context);
 }
 
+// A batch send ends once its jobs are at the provider: 0 when the batch was submitted, 1 when
+// nothing was sent, 130 after Ctrl+C.
+int finishBatchSend(processing::RunSession& session, RunPrinter& printer, const InterruptStop& interrupt) {
+  {
+    std::stop_callback onInterrupt(interrupt.token(), [&session] { session.cancel(); });
+    session.wait();
+  }
+  printer.finish();
+  const nlohmann::ordered_json batch = session.field("currentBatch");
+  if (batch.is_object()) printLine(batch.value("id", ""));
+  if (interrupt.interrupted()) return kExitCancelled;
+  return batch.is_object() ? kExitSuccess : kExitFailed;
+}
+
 int runTranscribe(const TranscribeOptions& options, const CommonOptions& common) {
   // Before any thread starts, so every thread of the run inherits the blocked SIGINT.
   const InterruptStop interrupt;
@@ -82,6 +99,10 @@ int runTranscribe(const TranscribeOptions& options, const CommonOptions& common)
   request.services.handles = &handles;  // the source folder is remembered for resume
   RunPrinter printer;
   processing::RunSession session(printer.listener());
+  if (options.batch) {
+    jobs::startBatchSend(session, std::move(request));
+    return finishBatchSend(session, printer, interrupt);
+  }
   session.startRun(std::move(request));
   return finishRun(session, printer, interrupt, common.json);
 }
@@ -110,6 +131,9 @@ std::vector<Flag<TranscribeOptions>> transcribeFlags() {
        }},
       {"--line-positions", "", "record where each line is on the page",
        [](Options& options, const std::string&) { options.run.linePositions = true; }},
+      {"--batch", "",
+       "send every page to the provider's batch service (anthropic, google) at\nabout half the price; prints the batch id once the jobs are sent, and\n`jobs poll` collects the results",
+       [](Options& options, const std::string&) { options.batch = true; }},
   };
   flags.insert(flags.end(), own.begin(), own.end());
   return flags;
@@ -131,8 +155,8 @@ Verb transcribeVerb() {
                "level. At the end the batch id is printed (--json: the finalized manifest). Ctrl+C\n"
                "cancels as the Cancel button does; finished pages stay saved.\n"
                "The key comes from QUILLMARK_API_KEY when set, else from the credential store.",
-      .exitStatus = "Exit status: 0 every document completed, 1 the run could not start, 2 usage error,\n"
-                    "3 the batch finished with failures, 130 cancelled with Ctrl+C.",
+      .exitStatus = "Exit status: 0 every document completed (--batch: the jobs were sent), 1 the run could\n"
+                    "not start, 2 usage error, 3 the batch finished with failures, 130 cancelled with Ctrl+C.",
       .flags = transcribeFlags(),
       .workingFolder = true,
       .takeOperands =

@@ -30,6 +30,12 @@ std::string refusalOf(const nlohmann::json& message) {
 
 }  // namespace
 
+platform::HttpHeaders anthropicHeaders(const std::string& apiKey) {
+  return {{"anthropic-version", std::string(kApiVersion)},
+          {"anthropic-dangerous-direct-browser-access", "true"},
+          {"x-api-key", apiKey}};
+}
+
 nlohmann::ordered_json anthropicTranscriptionContent(std::string_view prompt,
                                                      std::string_view imageBase64) {
   return nlohmann::ordered_json::array({textPart(prompt), imagePart(imageBase64)});
@@ -91,9 +97,7 @@ nlohmann::json AnthropicClient::send(nlohmann::ordered_json body, std::stop_toke
   ProviderPost post{
       .providerName = messageName(),
       .url = platform::serviceBaseUrl(platform::Service::Anthropic) + std::string(kPath),
-      .headers = {{"anthropic-version", std::string(kApiVersion)},
-                  {"anthropic-dangerous-direct-browser-access", "true"},
-                  {"x-api-key", apiKey()}},
+      .headers = anthropicHeaders(apiKey()),
       .body = std::move(body),
       .stop = std::move(stop),
       .rateLimit = RateLimitRule::Status429Or529};

@@ -20,6 +20,10 @@ private:
   nlohmann::json send(nlohmann::ordered_json body, std::stop_token stop);
 };
 
+// The headers of every Anthropic request besides Content-Type: the API version, the
+// direct-access header and the key. The batch jobs send the same.
+platform::HttpHeaders anthropicHeaders(const std::string& apiKey);
+
 // Text part, then image part.
 nlohmann::ordered_json anthropicTranscriptionContent(std::string_view prompt,
                                                      std::string_view imageBase64);

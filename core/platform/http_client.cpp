@@ -71,6 +71,7 @@ private:
 struct Transfer {
   HttpResponse response;
   const HttpChunkSink* sink = nullptr;
+  const HttpBodySource* source = nullptr;
   std::stop_token stop;
   std::exception_ptr error;
 };
@@ -89,6 +90,17 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   } catch (...) {
     transfer->error = std::current_exception();
     return 0;
+  }
+}
+
+size_t onUpload(char* buffer, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  try {
+    if (transfer->stop.stop_requested()) return CURL_READFUNC_ABORT;
+    return transfer->source->read(buffer, size * count);
+  } catch (...) {
+    transfer->error = std::current_exception();
+    return CURL_READFUNC_ABORT;
   }
 }
 
@@ -133,7 +145,13 @@ void configure(CURL* curl, const HttpRequest& request, const CurlHeaderList& hea
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   if (request.method == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  if (!request.body.empty() || request.method == "POST" || request.method == "PUT") {
+  if (request.bodySource) {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, onUpload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodySource->size));
+    // CURLOPT_CUSTOMREQUEST above still names the method (POST or PUT).
+  } else if (!request.body.empty() || request.method == "POST" || request.method == "PUT") {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(request.body.size()));
@@ -179,6 +197,7 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request, std::stop_token st
 
   Transfer transfer;
   transfer.sink = &onChunk;
+  transfer.source = request.bodySource ? &*request.bodySource : nullptr;
   transfer.stop = stop;
   configure(curl.get(), request, headers, transfer);
 

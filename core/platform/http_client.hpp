@@ -4,6 +4,8 @@
 // exceptions, so the retry policy stays with the caller that defines it.
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -16,6 +18,15 @@ namespace quillmark::platform {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// A request body handed to the transfer piece by piece, so a body of many megabytes is never
+// joined into one string. `read` fills up to `capacity` bytes and returns how many it wrote; it
+// returns 0 only once all `size` bytes were given. Throwing from it aborts the transfer and the
+// exception reaches the caller of send().
+struct HttpBodySource {
+  std::uint64_t size = 0;
+  std::function<std::size_t(char* buffer, std::size_t capacity)> read;
+};
+
 struct HttpRequest {
   static constexpr std::chrono::milliseconds kDefaultConnectTimeout{30'000};
 
@@ -23,6 +34,8 @@ struct HttpRequest {
   std::string url;
   HttpHeaders headers;
   std::string body;
+  // Sent instead of `body` when set.
+  std::optional<HttpBodySource> bodySource;
   // Zero means no overall limit: replies of vision models can take minutes.
   std::chrono::milliseconds timeout{0};
   std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;

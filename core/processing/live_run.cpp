@@ -41,43 +41,6 @@ std::optional<int> countPdfPages(const storage::NewBatchFile& file, const LiveRu
   }
 }
 
-// Steps before the run proper; std::nullopt (logged, isProcessing cleared) when it cannot start.
-std::optional<storage::BatchManifest> createRunBatch(RunSession& session, const LiveRunRequest& request) {
-  if (!request.workingFolder) {
-    session.log(error("No working directory selected. Please set up a working folder first."));
-  } else if (request.queue.empty()) {
-    session.log(error("No files to process."));
-  } else {
-    try {
-      storage::BatchManifest manifest = storage::createBatch(
-          *request.workingFolder, newBatchOf(request),
-          [&](const storage::NewBatchFile& file) { return countPdfPages(file, request); });
-      session.countManifestWrites(1);
-      RunUpdate update;
-      update.fields["currentBatch"] = manifest;
-      update.clearResults = true;
-      update.logs.push_back(stamped(info("Created batch: " + manifest.name)));
-      session.publish(std::move(update));
-      if (std::filesystem::is_directory(storage::batchFolder(*request.workingFolder, manifest.id))) return manifest;
-      session.log(error("Failed to access batch directory"));
-    } catch (const std::exception& failure) {
-      session.log(error(std::string("Failed to create batch: ") + failure.what()));
-    }
-  }
-  session.setFields({{"isProcessing", false}});
-  return std::nullopt;
-}
-
-void rememberSource(RunSession& session, const LiveRunRequest& request, const std::string& batchId) {
-  if (!request.pendingSourceFolder || !request.services.handles) return;
-  try {
-    storage::rememberSourceFolder(*request.services.handles, batchId, *request.pendingSourceFolder);
-    session.log(success("Source directory saved: " + request.pendingSourceFolder->filename().string()));
-  } catch (const std::exception& failure) {
-    session.log(warning(std::string("Could not save source directory: ") + failure.what()));
-  }
-}
-
 void announceStart(RunSession& session, const LiveRunRequest& request, const storage::BatchManifest& manifest) {
   const int total = static_cast<int>(request.queue.size());
   RunUpdate update;
@@ -116,6 +79,42 @@ std::optional<RunLock> lockNewBatch(RunSession& session, const LiveRunRequest& r
 }
 
 }  // namespace
+
+std::optional<storage::BatchManifest> createRunBatch(RunSession& session, const LiveRunRequest& request) {
+  if (!request.workingFolder) {
+    session.log(error("No working directory selected. Please set up a working folder first."));
+  } else if (request.queue.empty()) {
+    session.log(error("No files to process."));
+  } else {
+    try {
+      storage::BatchManifest manifest = storage::createBatch(
+          *request.workingFolder, newBatchOf(request),
+          [&](const storage::NewBatchFile& file) { return countPdfPages(file, request); });
+      session.countManifestWrites(1);
+      RunUpdate update;
+      update.fields["currentBatch"] = manifest;
+      update.clearResults = true;
+      update.logs.push_back(stamped(info("Created batch: " + manifest.name)));
+      session.publish(std::move(update));
+      if (std::filesystem::is_directory(storage::batchFolder(*request.workingFolder, manifest.id))) return manifest;
+      session.log(error("Failed to access batch directory"));
+    } catch (const std::exception& failure) {
+      session.log(error(std::string("Failed to create batch: ") + failure.what()));
+    }
+  }
+  session.setFields({{"isProcessing", false}});
+  return std::nullopt;
+}
+
+void rememberSource(RunSession& session, const LiveRunRequest& request, const std::string& batchId) {
+  if (!request.pendingSourceFolder || !request.services.handles) return;
+  try {
+    storage::rememberSourceFolder(*request.services.handles, batchId, *request.pendingSourceFolder);
+    session.log(success("Source directory saved: " + request.pendingSourceFolder->filename().string()));
+  } catch (const std::exception& failure) {
+    session.log(warning(std::string("Could not save source directory: ") + failure.what()));
+  }
+}
 
 void runLive(RunSession& session, const LiveRunRequest& request) {
   const std::optional<storage::BatchManifest> manifest = createRunBatch(session, request);

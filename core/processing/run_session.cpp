@@ -64,6 +64,8 @@ bool RunSession::startRun(LiveRunRequest request) {
   return launch([this, request = std::move(request)] { runLive(*this, request); });
 }
 
+bool RunSession::startWork(std::function<void()> body) { return launch(std::move(body)); }
+
 std::future<bool> RunSession::resumeBatch(ResumeRequest request) {
   auto started = std::make_shared<std::promise<bool>>();
   std::future<bool> result = started->get_future();

@@ -38,6 +38,10 @@ public:
   // Resumes a batch from disk on the session's thread. The future says whether the resume ran
   // (true as soon as its pages are scheduled) or could not start (false).
   std::future<bool> resumeBatch(ResumeRequest request);
+  // Runs `body` on the session's thread as its run (another module's kind of run, such as a
+  // send of provider batch jobs), with pause and cancel as for a live run. False, with
+  // nothing started, while a run is alive.
+  bool startWork(std::function<void()> body);
   void pause();
   void resume();
   // Cancels the live run: requests in flight are dropped, finished pages stay saved.

@@ -14,6 +14,7 @@ nlohmann::ordered_json RunUpdate::toJson() const {
     item.update(change.fields);
     json["queue"].push_back(item);
   }
+  json["clearQueue"] = clearQueue;
   if (view) json["view"] = *view;
   return json;
 }

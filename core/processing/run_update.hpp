@@ -22,9 +22,10 @@ struct RunUpdate {
   std::vector<nlohmann::ordered_json> results;  // page records, appended to `results`
   std::vector<LogEntry> logs;                   // stamped
   std::vector<QueueChange> queue;
+  bool clearQueue = false;  // after `queue` is applied: the documents are done with
   std::optional<std::string> view;  // "processing", "results", "queue", "batches"
 
-  // {fields, clearResults, results, logs, queue, view?}: the payload of the window's event.
+  // {fields, clearResults, results, logs, queue, clearQueue, view?}: the payload of the window's event.
   nlohmann::ordered_json toJson() const;
 };
 

@@ -1,75 +1,8 @@
 #include "core/storage/records.hpp"
 
-#include "core/util/error.hpp"
-
-#include <set>
+#include "core/storage/record_fields.hpp"
 
 namespace quillmark::storage {
-namespace {
-
-// Reads known keys of one JSON object and gathers the rest into `extra`.
-class FieldReader {
-public:
-  explicit FieldReader(const Json& json) : json_(json) {
-    if (!json.is_object()) throw util::Error(util::ErrorKind::Format, "A record is not a JSON object");
-  }
-
-  template <typename T>
-  void read(const char* key, T& field) {
-    known_.insert(key);
-    const auto found = json_.find(key);
-    if (found == json_.end() || found->is_null()) return;
-    convert(key, *found, field);
-  }
-
-  template <typename T>
-  void read(const char* key, std::optional<T>& field) {
-    known_.insert(key);
-    const auto found = json_.find(key);
-    if (found == json_.end() || found->is_null()) return;
-    T value{};
-    convert(key, *found, value);
-    field = std::move(value);
-  }
-
-  Json rest() const {
-    Json extra = Json::object();
-    for (const auto& [key, value] : json_.items()) {
-      if (!known_.contains(key)) extra[key] = value;
-    }
-    return extra;
-  }
-
-private:
-  template <typename T>
-  static void convert(const char* key, const Json& value, T& field) {
-    if constexpr (std::is_same_v<T, Json>) {
-      field = value;
-    } else {
-      try {
-        value.get_to(field);
-      } catch (const nlohmann::json::exception&) {
-        throw util::Error(util::ErrorKind::Format, std::string("The field ") + key + " has the wrong type");
-      }
-    }
-  }
-
-  const Json& json_;
-  std::set<std::string> known_;
-};
-
-template <typename T>
-void putOptional(Json& json, const char* key, const std::optional<T>& value) {
-  if (value) json[key] = *value;
-}
-
-void putExtra(Json& json, const Json& extra) {
-  for (const auto& [key, value] : extra.items()) {
-    if (!json.contains(key)) json[key] = value;
-  }
-}
-
-}  // namespace
 
 void to_json(Json& json, const ManifestFile& file) {
   json = Json{{"id", file.id}, {"originalName", file.originalName}, {"type", file.type}};

@@ -1,0 +1,121 @@
+#include "core/jobs/job_poller.hpp"
+
+#include "core/jobs/batch_import.hpp"
+#include "core/jobs/remote_records.hpp"
+#include "core/storage/batch_store.hpp"
+#include "core/storage/layout.hpp"
+
+#include <algorithm>
+
+namespace quillmark::jobs {
+namespace {
+
+constexpr const char* kSubmitted = "submitted";
+
+struct Submitted {
+  std::string id;
+  std::string name;
+  BatchService service;
+};
+
+std::vector<Submitted> submittedBatches(const std::filesystem::path& workingFolder,
+                                        const std::optional<std::string>& onlyBatch) {
+  std::vector<Submitted> batches;
+  std::error_code failure;
+  for (const auto& entry : std::filesystem::directory_iterator(storage::batchesFolder(workingFolder), failure)) {
+    const std::string id = entry.path().filename().string();
+    if (onlyBatch && id != *onlyBatch) continue;
+    if (!std::filesystem::is_regular_file(entry.path() / storage::kManifestFileName)) continue;
+    const auto manifest = storage::readManifest(workingFolder, id);
+    if (!manifest || manifest->status != kSubmitted || !manifest->remote) continue;
+    const auto service = batchServiceOf(manifest->remote->value("provider", ""));
+    if (service) batches.push_back({id, manifest->name, *service});
+  }
+  std::sort(batches.begin(), batches.end(), [](const Submitted& a, const Submitted& b) { return a.id < b.id; });
+  return batches;
+}
+
+processing::LogEntry backLine(const ImportOutcome& outcome, BatchService service) {
+  const std::string start = "\"" + outcome.batchName + "\" is back from " + displayNameOf(service);
+  if (outcome.failedDocuments == 0) return processing::success(start + ".");
+  return processing::warning(start + ", " + std::to_string(outcome.failedDocuments) +
+                             " failed (use Resume to retry them now).");
+}
+
+RemoteProgress progressFor(const Submitted& batch) {
+  RemoteProgress progress;
+  progress.batchId = batch.id;
+  progress.batchName = batch.name;
+  progress.provider = providerIdOf(batch.service);
+  progress.checkedAt = processing::nowMs();
+  return progress;
+}
+
+RemoteProgress progressOf(const Submitted& batch, const ImportOutcome& outcome) {
+  RemoteProgress progress = progressFor(batch);
+  progress.state = jobStateName(outcome.progress.state);
+  progress.total = outcome.progress.total;
+  progress.succeeded = outcome.progress.succeeded;
+  progress.failed = outcome.progress.failed;
+  progress.error = outcome.retryError;
+  return progress;
+}
+
+void checkBatch(const std::filesystem::path& workingFolder, const Submitted& batch, const ApiKeyLookup& keys,
+                const JobServiceFactory& services, PollReport& report) {
+  RemoteProgress waiting = progressFor(batch);
+  const std::optional<std::string> key = keys(batch.service);
+  if (!key || key->empty()) {
+    waiting.error = "Add your " + displayNameOf(batch.service) + " API key in Settings to collect these results.";
+    report.waiting.push_back(std::move(waiting));
+    return;
+  }
+  try {
+    const std::unique_ptr<JobService> service = services(batch.service, *key);
+    const ImportOutcome outcome = importRemoteBatch(workingFolder, batch.id, *service);
+    if (outcome.beingSent || outcome.settledElsewhere) return;
+    if (!outcome.finished) {
+      report.waiting.push_back(progressOf(batch, outcome));
+      return;
+    }
+    report.finished.push_back(batch.id);
+    report.logs.push_back(processing::stamped(backLine(outcome, batch.service)));
+  } catch (const std::exception& failure) {
+    waiting.error = failure.what();
+    report.waiting.push_back(std::move(waiting));
+  }
+}
+
+}  // namespace
+
+nlohmann::ordered_json RemoteProgress::toJson() const {
+  nlohmann::ordered_json json{{"batchId", batchId},     {"batchName", batchName}, {"provider", provider},
+                              {"state", state},         {"total", total},         {"succeeded", succeeded},
+                              {"failed", failed},       {"checkedAt", checkedAt}};
+  if (error) json["error"] = *error;
+  return json;
+}
+
+PollReport pollSubmittedBatches(const std::filesystem::path& workingFolder, const ApiKeyLookup& keys,
+                                const JobServiceFactory& services, const std::optional<std::string>& onlyBatch) {
+  PollReport report;
+  for (const Submitted& batch : submittedBatches(workingFolder, onlyBatch)) {
+    report.foundWaiting = true;
+    checkBatch(workingFolder, batch, keys, services, report);
+  }
+  return report;
+}
+
+JobPoller::JobPoller(ApiKeyLookup keys, JobServiceFactory services)
+    : keys_(std::move(keys)), services_(std::move(services)) {}
+
+std::optional<PollReport> JobPoller::check(const std::filesystem::path& workingFolder, bool timed) {
+  std::unique_lock running(checking_, std::try_to_lock);
+  if (!running.owns_lock()) return std::nullopt;
+  if (timed && !lastFoundWaiting_.load()) return std::nullopt;
+  PollReport report = pollSubmittedBatches(workingFolder, keys_, services_);
+  lastFoundWaiting_ = report.foundWaiting;
+  return report;
+}
+
+}  // namespace quillmark::jobs
