@@ -21,15 +21,6 @@
 namespace quillmark::cli {
 namespace {
 
-// QUILLMARK_API_KEY serves servers and CI; a desktop user's key is in the credential store.
-std::string findApiKey(const std::string& provider) {
-  std::optional<std::string> given;
-  if (const char* key = std::getenv("QUILLMARK_API_KEY"); key && *key) given = key;
-  if (auto key = frontend::findApiKey(provider, platform::systemCredentialStore(), given)) return *key;
-  throw util::Error(util::ErrorKind::Invalid, "No API key for " + state::providerLabel(provider) +
-                                                  ": set QUILLMARK_API_KEY or save the key in Settings");
-}
-
 constexpr int kPngToJpegQuality = 92;
 
 bool startsWith(const std::string& bytes, std::string_view magic) {
@@ -52,6 +43,15 @@ std::string jpegBytes(const std::string& path) {
 }
 
 }  // namespace
+
+// QUILLMARK_API_KEY serves servers and CI; a desktop user's key is in the credential store.
+std::string requireApiKey(const std::string& provider) {
+  std::optional<std::string> given;
+  if (const char* key = std::getenv("QUILLMARK_API_KEY"); key && *key) given = key;
+  if (auto key = frontend::findApiKey(provider, platform::systemCredentialStore(), given)) return *key;
+  throw util::Error(util::ErrorKind::Invalid, "No API key for " + state::providerLabel(provider) +
+                                                  ": set QUILLMARK_API_KEY or save the key in Settings");
+}
 
 std::string readFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -97,7 +97,7 @@ ProviderChoice chooseProvider(const ProviderFlags& flags) {
   choice.baseUrl = flags.baseUrl.value_or(stored.baseUrl);
   if (!choice.baseUrl.empty() && !info->serverAddress) throw UsageError{"--base-url is for --provider local"};
   choice.cleanupPrompt = settings.cleanupPrompt;
-  choice.apiKey = findApiKey(id);
+  choice.apiKey = requireApiKey(id);
   return choice;
 }
 
