@@ -71,6 +71,13 @@ int pollJobs(const CommonOptions& common, const std::optional<std::string>& batc
                                                      std::to_string(waiting.total) + " requests done";
     printLine(waiting.batchId + "  " + waiting.state + "  " + progress);
   }
+  for (const std::string& busy : report.busy) {
+    if (common.json) {
+      printJsonLine({{"type", "busy"}, {"batchId", busy}});
+    } else {
+      printLine(busy + "  busy  being sent or collected by another window or process");
+    }
+  }
   for (const std::string& finished : report.finished) {
     if (common.json) {
       printJsonLine({{"type", "finished"}, {"batchId", finished}});
@@ -78,7 +85,7 @@ int pollJobs(const CommonOptions& common, const std::optional<std::string>& batc
       printLine(finished + "  imported");
     }
   }
-  return report.waiting.empty() ? kExitSuccess : kExitStillRunning;
+  return report.waiting.empty() && report.busy.empty() ? kExitSuccess : kExitStillRunning;
 }
 
 int stopJobs(const CommonOptions& common, const std::string& batchId) {
@@ -119,7 +126,8 @@ Verb jobsVerb() {
                      "                    the provider already finished",
       .notes = "The key comes from QUILLMARK_API_KEY when set, else from the credential store.",
       .exitStatus = "Exit status: 0 success (poll: every batch imported), 1 failed, 2 usage error,\n"
-                    "4 poll: jobs are still running at the provider.",
+                    "4 poll: jobs are still running at the provider, or another window or process is sending\n"
+                    "or collecting a batch.",
       .workingFolder = true,
       .takeOperands = keepOperands,
       .run = runJobs,

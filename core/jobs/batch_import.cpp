@@ -1,8 +1,8 @@
 #include "core/jobs/batch_import.hpp"
 
-#include "core/jobs/batch_locks.hpp"
 #include "core/jobs/remote_finalize.hpp"
 #include "core/jobs/result_saving.hpp"
+#include "core/processing/run_lock.hpp"
 #include "core/storage/batch_store.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
@@ -11,7 +11,6 @@
 namespace quillmark::jobs {
 namespace {
 
-constexpr const char* kBatchMissing = "Batch folder is missing";
 constexpr const char* kSubmitted = "submitted";
 constexpr const char* kNeverConfirmed = "The provider never confirmed this job";
 
@@ -21,10 +20,17 @@ struct Batch {
   storage::BatchManifest manifest;
   RemoteBatchInfo remote;
 
-  void save() {
-    manifest.remote = Json(remote);
-    manifest.updatedAt = storage::nowIso();
-    storage::writeManifest(workingFolder, manifest);
+  // The import owns `remote`; the cost is added to what is on disk, and the rest (a rename,
+  // say) is kept as another writer left it.
+  void save(std::optional<double> addedCost = std::nullopt) {
+    const Json remoteJson(remote);
+    const auto saved = storage::changeManifest(workingFolder, manifest.id, [&](storage::BatchManifest& current) {
+      current.remote = remoteJson;
+      if (addedCost) current.stats.totalCost = current.stats.totalCost.value_or(0) + *addedCost;
+      current.updatedAt = storage::nowIso();
+    });
+    if (!saved) throw util::Error(util::ErrorKind::Io, kBatchMissingError);
+    manifest = *saved;
   }
 };
 
@@ -32,7 +38,7 @@ Batch openBatch(const std::filesystem::path& workingFolder, const std::string& b
   const std::filesystem::path folder = storage::batchFolder(workingFolder, batchId);
   std::optional<storage::BatchManifest> manifest;
   if (std::filesystem::is_directory(folder)) manifest = storage::readManifest(workingFolder, batchId);
-  if (!manifest || !manifest->remote) throw util::Error(util::ErrorKind::Io, kBatchMissing);
+  if (!manifest || !manifest->remote) throw util::Error(util::ErrorKind::Io, kBatchMissingError);
   RemoteBatchInfo remote = manifest->remote->get<RemoteBatchInfo>();
   std::filesystem::create_directories(folder / storage::kRemoteFolderName);
   return {workingFolder, folder, std::move(*manifest), std::move(remote)};
@@ -85,9 +91,8 @@ bool importJob(Batch& batch, RemoteJob& job, JobState state, JobService& service
   // Results that could not be had at all fail the pages of the primary model's job.
   if (jobError && harvest.items == 0 && job.model == batch.remote.model) outcome.failed += job.requestCount;
   if (jobError) job.extra["error"] = *jobError;
-  if (harvest.anyCost) batch.manifest.stats.totalCost = batch.manifest.stats.totalCost.value_or(0) + harvest.cost;
   job.imported = true;
-  batch.save();
+  batch.save(harvest.anyCost ? std::optional<double>(harvest.cost) : std::nullopt);
   service.remove(job);
   return true;
 }
@@ -97,9 +102,11 @@ bool importJob(Batch& batch, RemoteJob& job, JobState state, JobService& service
 ImportOutcome importRemoteBatch(const std::filesystem::path& workingFolder, const std::string& batchId,
                                 JobService& service) {
   ImportOutcome outcome;
-  const platform::NamedLockGuard importing = platform::NamedLocks::shared().acquire(importLockName(batchId));
-  if (isBeingSent(batchId)) {
-    outcome.beingSent = true;
+  // Never waits: a send, another poller, a resume or a deletion has the batch, and the next
+  // check comes back to it.
+  const std::optional<processing::RunLock> importing = processing::RunLock::tryAcquire(workingFolder, batchId);
+  if (!importing) {
+    outcome.busy = true;
     return outcome;
   }
   Batch batch = openBatch(workingFolder, batchId);
@@ -130,9 +137,9 @@ ImportOutcome importRemoteBatch(const std::filesystem::path& workingFolder, cons
     }
   }
   if (waiting) return outcome;
-  finalizeRemoteBatch(workingFolder, batch.manifest);
+  const storage::BatchManifest finalized = finalizeRemoteBatch(workingFolder, batchId);
   outcome.finished = true;
-  outcome.failedDocuments = batch.manifest.stats.failed;
+  outcome.failedDocuments = finalized.stats.failed;
   outcome.progress.state = JobState::Ended;
   return outcome;
 }

@@ -2,7 +2,8 @@
 // Importing a transcription batch sent as provider jobs: each job that has ended gives its
 // results, saved as the pages' records (primary model) or versions "batch-{request id}"
 // (further models); once every job is imported the batch is finalized. Runs under the batch's
-// import lock and not at all while the batch is being sent. Any thread.
+// run lock, so not at all while the batch is being sent, resumed, deleted or imported by
+// another window or process. Any thread.
 
 #include "core/jobs/job_service.hpp"
 
@@ -15,7 +16,7 @@ namespace quillmark::jobs {
 struct ImportOutcome {
   JobProgress progress;     // over all jobs; `state` Ended once finished, else Running
   bool finished = false;    // every job imported and the batch finalized
-  bool beingSent = false;   // skipped: a window or process is still sending the batch
+  bool busy = false;        // skipped: another window or process is sending or importing it
   bool settledElsewhere = false;  // skipped: another poller finalized it while this one waited
   int imported = 0;         // pages saved by this import
   int failed = 0;           // pages that failed in this import

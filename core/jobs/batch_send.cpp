@@ -5,7 +5,6 @@
 #include "core/jobs/send_records.hpp"
 #include "core/processing/live_run.hpp"
 #include "core/processing/run_ending.hpp"
-#include "core/storage/batch_removal.hpp"
 
 namespace quillmark::jobs {
 namespace {
@@ -46,6 +45,15 @@ void cancelSubmitted(SendRecords& records, JobService& jobs) {
   }
 }
 
+// Removed while the send still holds the batch, so no other window or process sees it half-gone.
+void removeUnsent(SendRecords& records) {
+  try {
+    records.removeBatch();
+  } catch (const std::exception&) {
+    // An empty batch left behind is listed and can be deleted by hand.
+  }
+}
+
 LogEntry endLine(const SendOutcome& outcome, BatchService service, bool cancelled) {
   if (outcome.failure) {
     return processing::warning("Stopped after " + pagesWord(outcome.pagesSent) + ": " + *outcome.failure +
@@ -64,11 +72,6 @@ void endSend(RunSession& session, const processing::LiveRunRequest& request, Sen
   update.fields = {{"isProcessing", false}, {"activeTask", nullptr}, {"processingStats", nullptr},
                    {"cancelProcessing", false}};
   if (records.jobCount() == 0) {
-    try {
-      storage::deleteBatch(*request.workingFolder, records.batchId());
-    } catch (const std::exception&) {
-      // An empty batch left behind is listed and can be deleted by hand.
-    }
     update.fields["currentBatch"] = nullptr;
     update.view = "queue";
     update.logs.push_back(processing::stamped(
@@ -109,6 +112,7 @@ void sendTranscriptionBatch(RunSession& session, const processing::LiveRunReques
   const std::unique_ptr<JobService> jobs = options.services(*service, request.provider.settings.apiKey);
   const SendOutcome outcome = sendPages(session, request, records, *jobs, models, options.limits);
   if (session.cancelRequested()) cancelSubmitted(records, *jobs);
+  if (records.jobCount() == 0) removeUnsent(records);
   records.release();
   endSend(session, request, records, outcome, *service);
   if (records.jobCount() > 0 && options.onSent) options.onSent();

@@ -2,8 +2,8 @@
 // Sending a window's queue as provider batch jobs ("Batch · ½ price"): the batch is created,
 // each page is prepared, staged (remote/p{N}.json) and added to one submitter per model, and
 // jobs go out as they fill. The whole send holds the send lock "quillmark-send-transcription"
-// and the batch's "quillmark-sending-{id}" lock, so no other window or process sends at the
-// same time or imports the batch before its last job is recorded.
+// and the batch's run lock, so no other window or process sends at the same time or imports,
+// resumes or deletes the batch before its last job is recorded.
 
 #include "core/jobs/batch_service.hpp"
 #include "core/jobs/job_service.hpp"

@@ -22,11 +22,11 @@ struct JobLimits {
   std::size_t maxCharacters = kMaxCharacters;  // sum of the JSON lines' lengths
 };
 
-// std::nullopt for a provider without a batch service.
+// std::nullopt for a provider the provider table does not mark as running batch jobs.
 std::optional<BatchService> batchServiceOf(std::string_view providerId);
 // "anthropic", "google": the provider id records and settings use.
 std::string providerIdOf(BatchService service);
-// "Anthropic", "Google": the name messages show.
+// "Anthropic", "Google": the provider table's short label, as messages show it.
 std::string displayNameOf(BatchService service);
 
 }  // namespace quillmark::jobs

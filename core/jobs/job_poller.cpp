@@ -2,8 +2,9 @@
 
 #include "core/jobs/batch_import.hpp"
 #include "core/jobs/remote_records.hpp"
-#include "core/storage/batch_store.hpp"
+#include "core/storage/batch_check.hpp"
 #include "core/storage/layout.hpp"
+#include "core/util/error.hpp"
 
 #include <algorithm>
 
@@ -18,6 +19,23 @@ struct Submitted {
   BatchService service;
 };
 
+// A damaged batch (a copy, a link, an unreadable manifest) is left out: importing into it would
+// write another batch's pages. The batch list shows it with why.
+std::optional<Submitted> submittedBatch(const std::filesystem::path& workingFolder, const std::string& id) {
+  std::optional<storage::BatchCheck> check;
+  try {
+    check = storage::checkBatch(workingFolder, id);
+  } catch (const util::Error&) {
+    return std::nullopt;  // a name no batch id can have
+  }
+  if (!check || check->damage != storage::BatchDamage::None || !check->manifest) return std::nullopt;
+  const storage::BatchManifest& manifest = *check->manifest;
+  if (manifest.status != kSubmitted || !manifest.remote) return std::nullopt;
+  const auto service = batchServiceOf(manifest.remote->value("provider", ""));
+  if (!service) return std::nullopt;
+  return Submitted{id, manifest.name, *service};
+}
+
 std::vector<Submitted> submittedBatches(const std::filesystem::path& workingFolder,
                                         const std::optional<std::string>& onlyBatch) {
   std::vector<Submitted> batches;
@@ -25,11 +43,7 @@ std::vector<Submitted> submittedBatches(const std::filesystem::path& workingFold
   for (const auto& entry : std::filesystem::directory_iterator(storage::batchesFolder(workingFolder), failure)) {
     const std::string id = entry.path().filename().string();
     if (onlyBatch && id != *onlyBatch) continue;
-    if (!std::filesystem::is_regular_file(entry.path() / storage::kManifestFileName)) continue;
-    const auto manifest = storage::readManifest(workingFolder, id);
-    if (!manifest || manifest->status != kSubmitted || !manifest->remote) continue;
-    const auto service = batchServiceOf(manifest->remote->value("provider", ""));
-    if (service) batches.push_back({id, manifest->name, *service});
+    if (auto batch = submittedBatch(workingFolder, id)) batches.push_back(std::move(*batch));
   }
   std::sort(batches.begin(), batches.end(), [](const Submitted& a, const Submitted& b) { return a.id < b.id; });
   return batches;
@@ -73,7 +87,11 @@ void checkBatch(const std::filesystem::path& workingFolder, const Submitted& bat
   try {
     const std::unique_ptr<JobService> service = services(batch.service, *key);
     const ImportOutcome outcome = importRemoteBatch(workingFolder, batch.id, *service);
-    if (outcome.beingSent || outcome.settledElsewhere) return;
+    if (outcome.settledElsewhere) return;
+    if (outcome.busy) {
+      report.busy.push_back(batch.id);
+      return;
+    }
     if (!outcome.finished) {
       report.waiting.push_back(progressOf(batch, outcome));
       return;

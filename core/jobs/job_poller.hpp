@@ -41,6 +41,7 @@ struct RemoteProgress {
 struct PollReport {
   std::vector<RemoteProgress> waiting;   // batches still waiting, in batch-id order
   std::vector<std::string> finished;     // batches finalized by this check
+  std::vector<std::string> busy;         // left to the window or process sending or importing them
   std::vector<processing::LogEntry> logs;  // for the Activity Log
   bool foundWaiting = false;             // some submitted batch was seen
 };

@@ -4,6 +4,7 @@
 #include "core/storage/batch_store.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
+#include "core/util/error.hpp"
 
 #include <map>
 #include <set>
@@ -38,15 +39,7 @@ void settleDocument(storage::ManifestFile& file, const StagedPages& staged, cons
   file.error.reset();
 }
 
-}  // namespace
-
-void finalizeRemoteBatch(const std::filesystem::path& workingFolder, storage::BatchManifest& manifest) {
-  const std::filesystem::path folder = storage::batchFolder(workingFolder, manifest.id);
-  StagedPages staged;
-  for (RemoteStagingRecord& record : loadStagingRecords(folder)) {
-    staged[record.originalFileId].push_back(std::move(record));
-  }
-  const std::set<std::string> saved = storage::transcribedPageIds(folder);
+void settleManifest(storage::BatchManifest& manifest, const StagedPages& staged, const std::set<std::string>& saved) {
   int completed = 0;
   for (storage::ManifestFile& file : manifest.files) {
     settleDocument(file, staged, saved);
@@ -59,9 +52,23 @@ void finalizeRemoteBatch(const std::filesystem::path& workingFolder, storage::Ba
       std::chrono::duration_cast<std::chrono::milliseconds>(storage::Clock::now().time_since_epoch()).count();
   manifest.status = failed > 0 ? kError : kCompleted;
   manifest.updatedAt = storage::nowIso();
-  storage::writeManifest(workingFolder, manifest);
+}
+
+}  // namespace
+
+storage::BatchManifest finalizeRemoteBatch(const std::filesystem::path& workingFolder, const std::string& batchId) {
+  const std::filesystem::path folder = storage::batchFolder(workingFolder, batchId);
+  StagedPages staged;
+  for (RemoteStagingRecord& record : loadStagingRecords(folder)) {
+    staged[record.originalFileId].push_back(std::move(record));
+  }
+  const std::set<std::string> saved = storage::transcribedPageIds(folder);
+  const std::optional<storage::BatchManifest> manifest = storage::changeManifest(
+      workingFolder, batchId, [&](storage::BatchManifest& current) { settleManifest(current, staged, saved); });
+  if (!manifest) throw util::Error(util::ErrorKind::Io, kBatchMissingError);
   std::error_code ignored;
   std::filesystem::remove_all(folder / storage::kRemoteFolderName, ignored);
+  return *manifest;
 }
 
 }  // namespace quillmark::jobs

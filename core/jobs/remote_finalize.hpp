@@ -5,14 +5,17 @@
 #include "core/storage/records.hpp"
 
 #include <filesystem>
+#include <string>
 
 namespace quillmark::jobs {
 
 inline constexpr const char* kNoResultError = "No result came back from the provider";
 inline constexpr const char* kNotSentError = "Not sent before the run stopped";
+inline constexpr const char* kBatchMissingError = "Batch folder is missing";
 
-// Settles `manifest`'s documents, writes it and removes the remote folder (errors ignored).
-// Throws util::Error (Io) when the manifest cannot be written.
-void finalizeRemoteBatch(const std::filesystem::path& workingFolder, storage::BatchManifest& manifest);
+// Settles the documents of the batch's manifest in one locked read-modify-write, removes the
+// remote folder (errors ignored) and returns the manifest as written. Throws util::Error (Io)
+// when the batch is gone or its manifest cannot be written.
+storage::BatchManifest finalizeRemoteBatch(const std::filesystem::path& workingFolder, const std::string& batchId);
 
 }  // namespace quillmark::jobs

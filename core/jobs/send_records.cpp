@@ -1,6 +1,6 @@
 #include "core/jobs/send_records.hpp"
 
-#include "core/jobs/batch_locks.hpp"
+#include "core/storage/batch_removal.hpp"
 #include "core/storage/batch_store.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
@@ -13,7 +13,9 @@ namespace quillmark::jobs {
 SendRecords::SendRecords(std::filesystem::path workingFolder, storage::BatchManifest manifest,
                          const std::string& providerId, const processing::RunModels& models)
     : workingFolder_(std::move(workingFolder)), manifest_(std::move(manifest)) {
-  sendingLock_.emplace(platform::NamedLocks::shared().acquire(sendingLockName(manifest_.id)));
+  // Nobody else knows the new batch yet, so the lock is free unless its folder is unusable.
+  runLock_ = processing::RunLock::tryAcquire(workingFolder_, manifest_.id);
+  if (!runLock_) throw util::Error(util::ErrorKind::Io, "Failed to access batch directory");
   folder_ = storage::batchFolder(workingFolder_, manifest_.id);
   std::error_code failure;
   std::filesystem::create_directories(folder_ / storage::kRemoteFolderName, failure);
@@ -25,10 +27,16 @@ SendRecords::SendRecords(std::filesystem::path workingFolder, storage::BatchMani
   save();
 }
 
+// The send owns `remote` and the status; the rest (a rename, say) is whatever is on disk.
 void SendRecords::save() {
-  manifest_.remote = Json(remote_);
-  manifest_.updatedAt = storage::nowIso();
-  storage::writeManifest(workingFolder_, manifest_);
+  const Json remote(remote_);
+  const auto saved = storage::changeManifest(workingFolder_, manifest_.id, [&](storage::BatchManifest& manifest) {
+    manifest.remote = remote;
+    manifest.status = manifest_.status;
+    manifest.updatedAt = storage::nowIso();
+  });
+  if (!saved) throw util::Error(util::ErrorKind::Io, "Failed to access batch directory");
+  manifest_ = *saved;
 }
 
 SubmitterEvents SendRecords::submitterEvents(processing::RunSession& session) {
@@ -69,7 +77,9 @@ void SendRecords::dropPending() {
 
 void SendRecords::stage(const RemoteStagingRecord& record) { writeStagingRecord(folder_, record); }
 
-void SendRecords::release() { sendingLock_.reset(); }
+void SendRecords::removeBatch() { storage::removeBatchFolder(workingFolder_, manifest_.id, runLock_->fileLock()); }
+
+void SendRecords::release() { runLock_.reset(); }
 
 int SendRecords::jobCount() const {
   return static_cast<int>(std::count_if(remote_.jobs.begin(), remote_.jobs.end(),

@@ -1,13 +1,14 @@
 #pragma once
 // What a send of a transcription batch keeps on disk as it goes: the manifest's `remote` part
 // (every job recorded before it leaves, then with its id), the staging record of each page,
-// and the batch's sending lock, held from before the batch can count as submitted until the
-// last job is recorded. Used by the send's one thread.
+// and the batch's run lock (in the batch folder), held from before the batch can count as
+// submitted until the last job is recorded, so no window or process imports, resumes or deletes
+// it meanwhile. Used by the send's one thread.
 
 #include "core/jobs/batch_submitter.hpp"
 #include "core/jobs/remote_records.hpp"
-#include "core/platform/named_lock.hpp"
 #include "core/processing/run_ending.hpp"
+#include "core/processing/run_lock.hpp"
 #include "core/processing/run_session.hpp"
 #include "core/storage/records.hpp"
 
@@ -19,8 +20,8 @@ namespace quillmark::jobs {
 
 class SendRecords {
 public:
-  // Takes the batch's sending lock, makes the `remote` folder and writes the empty `remote`
-  // part. Throws util::Error (Io).
+  // Takes the batch's run lock, makes the `remote` folder and writes the empty `remote` part.
+  // Throws util::Error (Io).
   SendRecords(std::filesystem::path workingFolder, storage::BatchManifest manifest, const std::string& providerId,
               const processing::RunModels& models);
 
@@ -28,6 +29,8 @@ public:
   SubmitterEvents submitterEvents(processing::RunSession& session);
   // Throws util::Error (Io).
   void stage(const RemoteStagingRecord& record);
+  // Removes the batch, for a send that had no job accepted. Throws util::Error (Io).
+  void removeBatch();
   // Lets pollers at the batch.
   void release();
 
@@ -48,7 +51,7 @@ private:
   storage::BatchManifest manifest_;
   RemoteBatchInfo remote_;
   std::optional<std::size_t> pending_;  // index in remote_.jobs of the job being submitted
-  std::optional<platform::NamedLockGuard> sendingLock_;
+  std::optional<processing::RunLock> runLock_;
 };
 
 }  // namespace quillmark::jobs

@@ -4,6 +4,7 @@
 #include "core/jobs/batch_import.hpp"
 #include "core/jobs/batch_stop.hpp"
 #include "core/jobs/remote_records.hpp"
+#include "core/processing/run_lock.hpp"
 #include "tests/core/jobs/jobs_fixture.hpp"
 
 #include <thread>
@@ -158,6 +159,30 @@ TEST_P(BatchJobs, TwoPollersAtOnceImportNothingTwice) {
   EXPECT_EQ(reports[0].finished.size() + reports[1].finished.size(), 1u);
   EXPECT_EQ(reports[0].logs.size() + reports[1].logs.size(), 1u);
   EXPECT_EQ(manifest(batchId).status, "completed");
+}
+
+// The run lock in the batch folder is what a send, a resume, a deletion and every other poller
+// hold; a copy of a batch folder carries another batch's manifest and must never be imported.
+TEST(BatchJobsLocks, ABatchHeldElsewhereWaitsAndACopiedFolderIsLeftAlone) {
+  JobsFixture fixture;
+  const std::string batchId = fixture.send(BatchService::Anthropic, 2, {"model-a"});
+  fixture.server.endAllJobs();
+  std::filesystem::copy(fixture.batchFolder(batchId), fixture.batchFolder("batch-2000-01-01-000000-copy01"),
+                        std::filesystem::copy_options::recursive);
+  {
+    const auto held = processing::RunLock::tryAcquire(fixture.workingFolder(), batchId);
+    ASSERT_TRUE(held.has_value());
+    const PollReport waiting = fixture.poll();
+    EXPECT_EQ(waiting.busy, std::vector<std::string>{batchId});
+    EXPECT_TRUE(waiting.finished.empty());
+    EXPECT_EQ(fixture.server.resultDownloads(), 0);
+  }
+  const PollReport done = fixture.poll();
+  EXPECT_EQ(done.finished, std::vector<std::string>{batchId});
+  EXPECT_EQ(fixture.server.resultDownloads(), 1);
+  EXPECT_EQ(util::readJsonFile(fixture.batchFolder("batch-2000-01-01-000000-copy01") / "manifest.json")
+                .value()["status"],
+            "submitted");
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, BatchJobs, ::testing::Values(BatchService::Anthropic, BatchService::Google),
