@@ -1,54 +1,16 @@
 #include "core/cleanup/cleanup_store.hpp"
 
+#include "core/library/cleanup_listings.hpp"
 #include "core/util/error.hpp"
 #include "core/util/json_file.hpp"
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 
 namespace quillmark::cleanup {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The listings of the libraries read this session.
-class Listings {
-public:
-  static Listings& shared() {
-    static Listings listings;
-    return listings;
-  }
-  std::optional<CleanupListing> find(const std::string& id) {
-    std::lock_guard lock(mutex_);
-    const auto found = listings_.find(id);
-    return found == listings_.end() ? std::nullopt : std::optional<CleanupListing>(found->second);
-  }
-  void store(const std::string& id, CleanupListing listing) {
-    std::lock_guard lock(mutex_);
-    listings_[id] = std::move(listing);
-  }
-  // Changes a loaded listing only: one not read yet is read whole when asked for.
-  void change(const std::string& id, const std::string& docHash, int page, bool present) {
-    std::lock_guard lock(mutex_);
-    const auto found = listings_.find(id);
-    if (found == listings_.end()) return;
-    if (present) {
-      found->second[docHash].insert(page);
-    } else if (const auto pages = found->second.find(docHash); pages != found->second.end()) {
-      pages->second.erase(page);
-      if (pages->second.empty()) found->second.erase(pages);
-    }
-  }
-  void drop(const std::string& id) {
-    std::lock_guard lock(mutex_);
-    listings_.erase(id);
-  }
-
-private:
-  std::mutex mutex_;
-  std::map<std::string, CleanupListing> listings_;  // guarded by mutex_
-};
 
 std::string upperCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -131,7 +93,7 @@ bool saveCleanup(LibraryGuard& guard, const CleanupPlaces& places, const std::st
       }
     }
     if (!written) writeRecord(places.fallback, stored);
-    Listings::shared().change(libraryId, stored.docHash, stored.pageNumber, true);
+    library::CleanupListings::shared().change(libraryId, stored.docHash, stored.pageNumber, true);
     saved = true;
   });
   return saved;
@@ -170,18 +132,18 @@ void deletePageCleanup(LibraryGuard& guard, const CleanupPlaces& places, const s
     for (const fs::path& folder : readPlaces(places)) {
       for (const std::string& name : fileNames(docHash, pageNumber)) fs::remove(folder / name);
     }
-    Listings::shared().change(libraryId, lowerHash(docHash), pageNumber, false);
+    library::CleanupListings::shared().change(libraryId, lowerHash(docHash), pageNumber, false);
   });
 }
 
 CleanupListing cleanupListing(const CleanupPlaces& places, const std::string& libraryId) {
-  if (auto listing = Listings::shared().find(libraryId)) return *listing;
+  if (auto listing = library::CleanupListings::shared().find(libraryId)) return *listing;
   CleanupListing listing = readListing(places);
-  Listings::shared().store(libraryId, listing);
+  library::CleanupListings::shared().store(libraryId, listing);
   return listing;
 }
 
-void dropCleanupListing(const std::string& libraryId) { Listings::shared().drop(libraryId); }
+void dropCleanupListing(const std::string& libraryId) { library::CleanupListings::shared().drop(libraryId); }
 
 std::optional<int> countCleanups(const CleanupPlaces& places) {
   if (!places.inLibrary) return std::nullopt;

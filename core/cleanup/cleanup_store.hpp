@@ -6,6 +6,7 @@
 #include "core/cleanup/cleanup_files.hpp"
 #include "core/cleanup/cleanup_record.hpp"
 #include "core/cleanup/library_guard.hpp"
+#include "core/library/cleanup_listings.hpp"
 
 #include <functional>
 #include <map>
@@ -17,8 +18,7 @@
 
 namespace quillmark::cleanup {
 
-// docHash (lower case) -> the pages that have a clean-up.
-using CleanupListing = std::map<std::string, std::set<int>>;
+using library::CleanupListing;
 
 // Where messages for the user go (the activity log).
 using CleanupLog = std::function<void(const std::string& message)>;
@@ -44,10 +44,12 @@ void deletePageCleanup(LibraryGuard& guard, const CleanupPlaces& places, const s
 
 // The pages with a clean-up in either place, read once per library and session.
 CleanupListing cleanupListing(const CleanupPlaces& places, const std::string& libraryId);
-// Forgets the library's listing (the library was removed or added again, or a batch run ended).
+// Forgets the library's listing (after a batch run; removing or adding the library again drops
+// it through library::dropSessionCaches).
 void dropCleanupListing(const std::string& libraryId);
 
-// How many pages have a clean-up; nothing when the library folder is not readable.
+// How many pages have a clean-up, in either place (the removal question asks); nothing when the
+// library folder is not readable.
 std::optional<int> countCleanups(const CleanupPlaces& places);
 
 }  // namespace quillmark::cleanup

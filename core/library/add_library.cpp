@@ -4,7 +4,7 @@
 #include "core/library/library_paths.hpp"
 #include "core/library/list_libraries.hpp"
 #include "core/library/registry.hpp"
-#include "core/library/search_index.hpp"
+#include "core/library/cleanup_listings.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/util/error.hpp"
 #include "core/util/uuid.hpp"
@@ -67,7 +67,7 @@ AddedLibrary addLibrary(const LibraryContext& context, const fs::path& folder, c
     });
     if (added.reattached) {
       access.clearDiscarded(library.id);
-      IndexCache::shared().drop(library.id);
+      dropSessionCaches(library.id);
       access.forgetRemoved(library.id);
     }
     makeCacheFolders(added.root);

@@ -3,7 +3,7 @@
 #include "core/library/library_access.hpp"
 #include "core/library/library_update.hpp"
 #include "core/library/registry.hpp"
-#include "core/library/search_index.hpp"
+#include "core/library/cleanup_listings.hpp"
 #include "core/util/error.hpp"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ std::vector<LibraryFolder> listLibraries(const LibraryContext& context) {
     const auto lock = lockLibrary(folder.id);
     if (!findLibrary(readRegistry(context.workingFolder), folder.id)) continue;
     access.clearDiscarded(folder.id);
-    IndexCache::shared().drop(folder.id);
+    dropSessionCaches(folder.id);
   }
   return folders;
 }

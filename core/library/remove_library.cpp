@@ -5,10 +5,9 @@
 #include "core/library/library_paths.hpp"
 #include "core/library/library_runs.hpp"
 #include "core/library/registry.hpp"
-#include "core/library/search_index.hpp"
+#include "core/library/cleanup_listings.hpp"
 #include "core/util/error.hpp"
 
-#include <set>
 #include <vector>
 
 namespace quillmark::library {
@@ -47,14 +46,6 @@ void deleteFallbackCache(const LibraryContext& context, const std::string& id, R
   }
 }
 
-void countJsonNames(const fs::path& folder, std::set<std::string>& names) {
-  std::error_code error;
-  for (fs::directory_iterator entries(folder, error); !error && entries != fs::directory_iterator();
-       entries.increment(error)) {
-    if (entries->path().extension() == ".json") names.insert(entries->path().filename().string());
-  }
-}
-
 }  // namespace
 
 void removeLibrary(const LibraryContext& context, const std::string& id, RemoveOptions options) {
@@ -70,7 +61,7 @@ void removeLibrary(const LibraryContext& context, const std::string& id, RemoveO
     options = {};
   }
   LibraryRuns::shared().abort(id);
-  IndexCache::shared().drop(id);
+  dropSessionCaches(id);
   {
     const auto lock = lockLibrary(id);
     const bool markerSetHere = options.deleteCleanups && !access.isDiscarded(id);
@@ -88,15 +79,6 @@ void removeLibrary(const LibraryContext& context, const std::string& id, RemoveO
     if (root) access.retireFolder(id, *root);
   }
   tell(context.log, processing::success("Removed library \"" + library->name + "\""));
-}
-
-std::optional<std::int64_t> countStoredCleanups(const LibraryContext& context, const std::string& id) {
-  const auto root = LibraryAccess(context.database).grantedFolder(id);
-  if (!root) return std::nullopt;
-  std::set<std::string> names;
-  countJsonNames(cacheFolder(*root) / kCleanupsFolderName, names);
-  countJsonNames(fallbackFolder(context.workingFolder, id) / kCleanupsFolderName, names);
-  return static_cast<std::int64_t>(names.size());
 }
 
 }  // namespace quillmark::library

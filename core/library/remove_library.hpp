@@ -24,8 +24,4 @@ struct RemoveOptions {
 // cache for {id}: {reason}" when the cache cannot be deleted (the library then stays).
 void removeLibrary(const LibraryContext& context, const std::string& id, RemoveOptions options);
 
-// How many clean-ups the library has stored (in the library and the fallback folder), or
-// std::nullopt when the folder cannot be read.
-std::optional<std::int64_t> countStoredCleanups(const LibraryContext& context, const std::string& id);
-
 }  // namespace quillmark::library

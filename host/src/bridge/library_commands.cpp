@@ -8,6 +8,7 @@
 #include "host/src/bridge/folder_reply.hpp"
 #include "host/src/bridge/host_services.hpp"
 
+#include "core/cleanup/library_cleanups.hpp"
 #include "core/library/add_library.hpp"
 #include "core/library/library_access.hpp"
 #include "core/library/library_jobs.hpp"
@@ -105,7 +106,7 @@ void addLibraryCommands(CommandTable& table) {
   });
   // library_cleanup_count {id} -> {count}: stored AI clean-ups, null while the folder cannot be read.
   table.add("library_cleanup_count", [](const Json& args, CommandContext& context) {
-    const auto count = library::countStoredCleanups(contextFor(context), idOf(args));
+    const auto count = cleanup::countCleanups(cleanup::LibraryCleanups(contextFor(context), idOf(args)).places());
     return Json{{"count", count ? Json(*count) : Json()}};
   });
   // library_remove {id, deleteSearchCache?, deleteCleanups?}: removes it from the Library.

@@ -6,6 +6,7 @@
 #include "core/cleanup/removed_library_error.hpp"
 #include "core/library/add_library.hpp"
 #include "core/library/remove_library.hpp"
+#include "core/util/json_file.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,20 @@ TEST_F(RegisteredLibrary, RemovedWithItsCleanupsRefusesThemUntilAddedAgain) {
 
   ASSERT_EQ(library::addLibrary(context(), root).library.id, id);
   EXPECT_TRUE(save(2));
+}
+
+TEST_F(RegisteredLibrary, RemovingAndAddingAgainForgetTheListingOfCleanedPages) {
+  ASSERT_TRUE(save(1));
+  EXPECT_EQ(cleanupListing(LibraryCleanups(context(), id).places(), id), (CleanupListing{{kHash, {1}}}));
+
+  library::removeLibrary(context(), id, {.deleteCleanups = true});
+  EXPECT_TRUE(cleanupListing(LibraryCleanups(context(), id).places(), id).empty());
+
+  // Meanwhile a copy of the library elsewhere wrote a clean-up into the folder.
+  fs::create_directories(root / "QUILLMARK_CACHE" / "cleanups");
+  util::writeJsonFile(root / "QUILLMARK_CACHE" / "cleanups" / (kHash + "_p4.json"), toJson(pageRecord(4)));
+  ASSERT_EQ(library::addLibrary(context(), root).library.id, id);
+  EXPECT_EQ(cleanupListing(LibraryCleanups(context(), id).places(), id), (CleanupListing{{kHash, {4}}}));
 }
 
 }  // namespace

@@ -85,7 +85,6 @@ TEST_F(Registry, RemovingKeepsWhatIsNotAskedForAndAddingAgainBringsItBack) {
   const auto added = addLibrary(context(), root);
   buildAll(added.library);
   writeBytes("QUILLMARK_CACHE/cleanups/x_p1.json", "{}");
-  EXPECT_EQ(countStoredCleanups(context(), added.library.id), 1);
 
   removeLibrary(context(), added.library.id, {.deleteSearchCache = false, .deleteCleanups = true});
   EXPECT_TRUE(listLibraries(context()).empty());
