@@ -1,6 +1,7 @@
 #include "tests/support/newspaper_page.hpp"
 
 #include "tests/support/blank_pdf.hpp"
+#include "tests/support/pdf_syntax.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,28 +17,9 @@ constexpr std::array<const char*, 24> kVocabulary = {
 constexpr int kInkGrey = 30;
 constexpr double kInkHeight = 0.7;  // of the font size: the x-height and a little
 
-std::string number(double value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
-
-std::string stream(const std::string& dictionary, const std::string& data) {
-  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
 // The bar a word is printed as, from its baseline up.
 Box inkOf(const std::string& text, double x, double baseline, double fontSize) {
   return {x, baseline - kInkHeight * fontSize, courierWidth(text, fontSize), kInkHeight * fontSize};
-}
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '(' || c == ')' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
 }
 
 }  // namespace
@@ -93,7 +75,7 @@ std::string NewspaperPage::scan(double pixelsPerPoint) const {
   };
   for (const Block& block : blocks_) paint(block.box, block.grey);
   for (const Word& word : words_) paint(inkOf(word.text, word.x, word.baseline, word.fontSize), kInkGrey);
-  return stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+  return pdfStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
                     std::to_string(height) + " /ColorSpace /DeviceGray /BitsPerComponent 8",
                 pixels);
 }
@@ -101,36 +83,36 @@ std::string NewspaperPage::scan(double pixelsPerPoint) const {
 std::string NewspaperPage::content(const PrintOptions& options) const {
   std::string out = "q\n";
   // Drawn in upright page space; a rotated page stores it turned a quarter the other way.
-  if (options.rotated) out += "0 1 -1 0 " + number(height_) + " 0 cm\n";
+  if (options.rotated) out += "0 1 -1 0 " + pdfNumber(height_) + " 0 cm\n";
   const auto rect = [&](const Box& box, double grey) {
-    return number(grey) + " g " + number(box.x) + " " + number(height_ - box.y - box.height) + " " +
-           number(box.width) + " " + number(box.height) + " re f\n";
+    return pdfNumber(grey) + " g " + pdfNumber(box.x) + " " + pdfNumber(height_ - box.y - box.height) + " " +
+           pdfNumber(box.width) + " " + pdfNumber(box.height) + " re f\n";
   };
   if (options.pixelsPerPoint > 0) {
-    out += "q " + number(width_) + " 0 0 " + number(height_) + " 0 0 cm /Scan Do Q\n";
+    out += "q " + pdfNumber(width_) + " 0 0 " + pdfNumber(height_) + " 0 0 cm /Scan Do Q\n";
   } else {
     for (const Block& block : blocks_) out += rect(block.box, block.grey / 255.0);
     for (const Word& word : words_) {
       out += rect(inkOf(word.text, word.x, word.baseline, word.fontSize), kInkGrey / 255.0);
     }
   }
-  if (options.logo) out += "q 80 0 0 40 20 " + number(height_ - 60) + " cm /Logo Do Q\n";
+  if (options.logo) out += "q 80 0 0 40 20 " + pdfNumber(height_ - 60) + " cm /Logo Do Q\n";
   out += "BT 3 Tr\n";
   for (const Word& word : words_) {
-    out += "/Ocr " + number(word.fontSize) + " Tf 1 0 0 1 " + number(word.x) + " " +
-           number(height_ - word.baseline) + " Tm (" + escaped(word.text) + ") Tj\n";
+    out += "/Ocr " + pdfNumber(word.fontSize) + " Tf 1 0 0 1 " + pdfNumber(word.x) + " " +
+           pdfNumber(height_ - word.baseline) + " Tm (" + pdfEscaped(word.text) + ") Tj\n";
   }
   return out + "ET\nQ\n";
 }
 
 std::string NewspaperPage::pdf(const PrintOptions& options) const {
-  const std::string mediaBox = options.rotated ? number(height_) + " " + number(width_)
-                                               : number(width_) + " " + number(height_);
+  const std::string mediaBox = options.rotated ? pdfNumber(height_) + " " + pdfNumber(width_)
+                                               : pdfNumber(width_) + " " + pdfNumber(height_);
   std::string resources = "/Font << /Ocr 5 0 R >> /XObject << ";
   if (options.pixelsPerPoint > 0) resources += "/Scan 6 0 R ";
   if (options.logo) resources += "/Logo 7 0 R ";
   resources += ">>";
-  std::string logo = stream("/Type /XObject /Subtype /Image /Width 40 /Height 20 /ColorSpace /DeviceGray "
+  std::string logo = pdfStream("/Type /XObject /Subtype /Image /Width 40 /Height 20 /ColorSpace /DeviceGray "
                             "/BitsPerComponent 8",
                             std::string(40 * 20, static_cast<char>(60)));
   return pdfFromObjects({
@@ -138,7 +120,7 @@ std::string NewspaperPage::pdf(const PrintOptions& options) const {
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + mediaBox + "] " +
           (options.rotated ? "/Rotate 90 " : "") + "/Resources << " + resources + " >> /Contents 4 0 R >>",
-      stream("", content(options)),
+      pdfStream("", content(options)),
       "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
       options.pixelsPerPoint > 0 ? scan(options.pixelsPerPoint) : "<< >>",
       logo,

@@ -1,6 +1,7 @@
 #include "tests/support/text_pdf.hpp"
 
 #include "tests/support/blank_pdf.hpp"
+#include "tests/support/pdf_syntax.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -8,25 +9,6 @@
 
 namespace quillmark::testing {
 namespace {
-
-std::string number(double value) {
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '(' || c == ')' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-std::string stream(const std::string& dictionary, const std::string& data) {
-  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
 
 // Maps "A" to U+0000 and "B" to a lone surrogate, "C" to "C": what a damaged ToUnicode map gives.
 const char* kBrokenMap =
@@ -47,17 +29,17 @@ std::string textPdf(const std::vector<TextPdfPage>& pages, TextPdfOptions option
   objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
   objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  objects.push_back(stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+  objects.push_back(pdfStream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
                            "/BitsPerComponent 8",
                            std::string("\x40\xC0\xC0\x40", 4)));
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>");
-  objects.push_back(stream("", kBrokenMap));
+  objects.push_back(pdfStream("", kBrokenMap));
   for (size_t i = 0; i < pages.size(); ++i) {
     const auto& page = pages[i];
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(page.width) + " " +
-                      number(page.height) + "] /Resources << /Font << /F1 3 0 R /F2 5 0 R >> /XObject << /Im1 4 0 R >> >> "
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + pdfNumber(page.width) + " " +
+                      pdfNumber(page.height) + "] /Resources << /Font << /F1 3 0 R /F2 5 0 R >> /XObject << /Im1 4 0 R >> >> "
                       "/Contents " + std::to_string(kFirstPage + 2 * i + 1) + " 0 R >>");
-    objects.push_back(stream("", page.content));
+    objects.push_back(pdfStream("", page.content));
   }
   if (!options.encrypted) return pdfFromObjects(objects);
   // An encryption dictionary whose keys match no password: readers must refuse the file. The
@@ -72,12 +54,12 @@ std::string textPdf(const std::vector<TextPdfPage>& pages, TextPdfOptions option
 }
 
 std::string drawText(double x, double y, const std::string& text, bool invisible, double size, const std::string& font) {
-  return "BT /" + font + " " + number(size) + " Tf " + (invisible ? "3 Tr " : "") + number(x) + " " + number(y) +
-         " Td (" + escaped(text) + ") Tj ET\n";
+  return "BT /" + font + " " + pdfNumber(size) + " Tf " + (invisible ? "3 Tr " : "") + pdfNumber(x) + " " + pdfNumber(y) +
+         " Td (" + pdfEscaped(text) + ") Tj ET\n";
 }
 
 std::string drawImage(double x, double y, double width, double height) {
-  return "q " + number(width) + " 0 0 " + number(height) + " " + number(x) + " " + number(y) + " cm /Im1 Do Q\n";
+  return "q " + pdfNumber(width) + " 0 0 " + pdfNumber(height) + " " + pdfNumber(x) + " " + pdfNumber(y) + " cm /Im1 Do Q\n";
 }
 
 void makeSparseFile(const std::string& path, long long size) {

@@ -4,6 +4,7 @@
 #include "core/cleanup/native_image_scale.hpp"
 #include "core/cleanup/page_drawing.hpp"
 #include "tests/support/blank_pdf.hpp"
+#include "tests/support/pdf_syntax.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,14 @@
 namespace quillmark::cleanup {
 namespace {
 
-std::string stream(const std::string& dictionary, const std::string& data) {
-  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
 std::string greyImage(int width, int height) {
-  return stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+  return testing::pdfStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
                     std::to_string(height) + " /ColorSpace /DeviceGray /BitsPerComponent 8",
                 std::string(static_cast<size_t>(width) * height, '\x80'));
 }
 
 std::string form(const std::string& extra, const std::string& content) {
-  return stream("/Type /XObject /Subtype /Form /BBox [-5000 -5000 5000 5000] " + extra, content);
+  return testing::pdfStream("/Type /XObject /Subtype /Form /BBox [-5000 -5000 5000 5000] " + extra, content);
 }
 
 // A 612 x 792 point page: its content, then objects 6, 7, ... named in `resources`.
@@ -34,7 +31,7 @@ std::string onePage(const std::string& content, const std::string& resources,
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + pageExtra + " /Resources << " + resources +
           " /Font << /Ocr 5 0 R >> >> /Contents 4 0 R >>",
-      stream("", content), "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"};
+      testing::pdfStream("", content), "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"};
   all.insert(all.end(), objects.begin(), objects.end());
   return testing::pdfFromObjects(all);
 }

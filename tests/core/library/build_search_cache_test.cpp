@@ -7,6 +7,7 @@
 #include "core/library/document_cache.hpp"
 #include "core/library/folder_counts.hpp"
 #include "core/library/registry.hpp"
+#include "core/library/rescan_library.hpp"
 #include "core/library/search_index.hpp"
 #include "tests/core/library/library_fixture.hpp"
 
@@ -100,6 +101,29 @@ TEST_F(BuildSearchCache, RebuildOpensOnlyChangedFilesAndDropsVanishedOnes) {
   const auto library = readRegistry(work).at(0);
   EXPECT_EQ(readDocumentText({work, library.id, root}, docHashOf("a.pdf"))->pages.at(0).text,
             "first, corrected and longer\n");
+}
+
+TEST_F(BuildSearchCache, RescanTakesVanishedPdfsOutOfTheIndexWithoutReadingAny) {
+  writePdf("a.pdf", "first");
+  writePdf("1890/b.pdf", "second");
+  writePdf("1890/c.pdf", "third");
+  add();
+  ASSERT_EQ(build().progress.built, 3);
+
+  std::filesystem::remove(root / "1890/b.pdf");
+  std::filesystem::rename(root / "1890/c.pdf", root / "1890/d.pdf");
+  const auto library = readRegistry(work).at(0);
+  const auto outcome = countLibrary(context(), library, root, CountReason::Rescan, {}, {});
+  EXPECT_EQ(outcome.count, 2);
+  // d.pdf is a new document: the next build reads it.
+  EXPECT_THAT(indexedPaths(), UnorderedElementsAre("a.pdf"));
+  EXPECT_EQ(readRegistry(work).at(0).fileCount, 2);
+  EXPECT_THAT(messages(), ::testing::Contains("success: Rescanned \"Registers\": 2 PDFs"));
+
+  const auto rebuilt = build().progress;
+  EXPECT_EQ(rebuilt.built, 1);
+  EXPECT_EQ(rebuilt.skipped, 1);
+  EXPECT_THAT(indexedPaths(), UnorderedElementsAre("a.pdf", "1890/d.pdf"));
 }
 
 TEST_F(BuildSearchCache, RecordsCachedWithoutAnIndexAreReusedAndIndexed) {
