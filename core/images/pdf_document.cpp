@@ -4,6 +4,7 @@
 #include "core/images/pdf_context.hpp"
 #include "core/images/pdf_open.hpp"
 #include "core/images/rounding.hpp"
+#include "core/images/structured_text.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 
@@ -175,6 +176,39 @@ bool runContents(fz_context* context, fz_document* document, int index, fz_devic
   return !failed;
 }
 
+// The page's content read into a new structured-text page in displayed points from the top
+// left; null with `error` set when the page fails. `bounds` is the page's, as displayed.
+fz_stext_page* readTextContents(fz_context* context, fz_document* document, int index, fz_cookie* cookie,
+                                fz_rect& bounds, std::string& error) {
+  fz_page* page = nullptr;
+  fz_stext_page* text = nullptr;
+  fz_device* device = nullptr;
+  fz_var(page);
+  fz_var(text);
+  fz_var(device);
+  fz_try(context) {
+    page = fz_load_page(context, document, index);
+    bounds = fz_bound_page(context, page);
+    text = fz_new_stext_page(context, fz_make_rect(0, 0, bounds.x1 - bounds.x0, bounds.y1 - bounds.y0));
+    // No flag: ligatures expand to letters, whitespace is normalised, spaces are inserted at
+    // gaps between words, and hyphens stay as drawn.
+    fz_stext_options options{};
+    device = fz_new_stext_device(context, text, &options);
+    fz_run_page_contents(context, page, device, fz_translate(-bounds.x0, -bounds.y0), cookie);
+    fz_close_device(context, device);
+  }
+  fz_always(context) {
+    fz_drop_device(context, device);
+    fz_drop_page(context, page);
+  }
+  fz_catch(context) {
+    fz_drop_stext_page(context, text);
+    text = nullptr;
+    error = fz_caught_message(context);
+  }
+  return text;
+}
+
 }  // namespace
 
 struct PdfDocument::State {
@@ -251,12 +285,17 @@ PdfDocument PdfDocument::open(const std::filesystem::path& path, std::stop_token
   auto state = std::make_unique<State>();
   state->fileName = path.filename().string();
   std::string error;
+  const std::string& name = state->fileName;
   state->document = openPdf(state->context.get(), path.string(), error);
-  if (!state->document) formatError(state->fileName + " could not be opened as a PDF (" + error + ")");
+  if (!state->document) {
+    throw PdfOpenError(PdfOpenFailure::Unreadable, name + " could not be opened as a PDF (" + error + ")", error);
+  }
   const Opened opened = unlockAndCount(state->context.get(), state->document, error);
-  if (opened.locked) formatError(state->fileName + " is password-protected and cannot be read");
-  if (opened.pages < 0) formatError(state->fileName + " could not be read (" + error + ")");
-  if (opened.pages == 0) formatError(state->fileName + " has no pages");
+  if (opened.locked) {
+    throw PdfOpenError(PdfOpenFailure::Locked, name + " is password-protected and cannot be read", "");
+  }
+  if (opened.pages < 0) throw PdfOpenError(PdfOpenFailure::Unreadable, name + " could not be read (" + error + ")", error);
+  if (opened.pages == 0) throw PdfOpenError(PdfOpenFailure::NoPages, name + " has no pages", "");
   state->pages = opened.pages;
   throwIfStopped(stop);
   return PdfDocument(std::move(state));
@@ -312,6 +351,24 @@ PageBox PdfDocument::runPage(int pageNumber, fz_device* device, std::stop_token 
                 error + ")");
   }
   throwIfStopped(stop);
+  return {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
+}
+
+PageBox PdfDocument::readText(int pageNumber, const std::function<void(const StructuredText&)>& read,
+                              std::stop_token stop) {
+  throwIfStopped(stop);
+  const int index = state_->checkedIndex(pageNumber);
+  fz_context* context = state_->context.get();
+  fz_cookie cookie{};
+  const std::stop_callback abortRun(stop, [&cookie] { cookie.abort = 1; });
+  fz_rect bounds = fz_empty_rect;
+  std::string error;
+  const std::unique_ptr<fz_stext_page, std::function<void(fz_stext_page*)>> text(
+      readTextContents(context, state_->document, index, &cookie, bounds, error),
+      [context](fz_stext_page* page) { fz_drop_stext_page(context, page); });
+  throwIfStopped(stop);
+  if (!text) formatError(state_->fileName + ": page " + std::to_string(pageNumber) + " could not be read (" + error + ")");
+  read(StructuredText{*text});
   return {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
 }
 

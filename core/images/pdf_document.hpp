@@ -5,7 +5,10 @@
 
 #include <opencv2/core.hpp>
 
+#include "core/util/error.hpp"
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -15,6 +18,8 @@ struct fz_context;
 struct fz_device;
 
 namespace quillmark::images {
+
+struct StructuredText;  // structured_text.hpp
 
 constexpr int kDefaultDpi = 300;
 constexpr double kPageJpegQuality = 0.95;
@@ -54,10 +59,26 @@ struct PageJpeg {
   PageSize size;
 };
 
+// Why a PDF could not be opened, for readers that word it their own way.
+enum class PdfOpenFailure { Unreadable, Locked, NoPages };
+
+class PdfOpenError : public util::Error {
+public:
+  PdfOpenError(PdfOpenFailure failure, const std::string& message, std::string detail)
+      : util::Error(util::ErrorKind::Format, message), failure_(failure), detail_(std::move(detail)) {}
+  PdfOpenFailure failure() const noexcept { return failure_; }
+  // MuPDF's own words for an unreadable file; empty otherwise.
+  const std::string& detail() const noexcept { return detail_; }
+
+private:
+  PdfOpenFailure failure_;
+  std::string detail_;
+};
+
 class PdfDocument {
 public:
-  // Throws util::Error (Format) naming the file when it is not a readable PDF, is encrypted,
-  // or has no pages; CancelledError when `stop` has fired.
+  // Throws PdfOpenError naming the file when it is not a readable PDF, is encrypted, or has no
+  // pages; CancelledError when `stop` has fired.
   static PdfDocument open(const std::filesystem::path& path, std::stop_token stop = {});
 
   PdfDocument(PdfDocument&&) noexcept;
@@ -92,6 +113,13 @@ public:
   // been made with mupdfContext(). A fired `stop` aborts the run; a failure inside MuPDF
   // throws util::Error (Format).
   PageBox runPage(int pageNumber, fz_device* device, std::stop_token stop = {});
+
+  // The page's text as MuPDF's structured text holds it, in drawing order, handed to `read`
+  // while it lives: coordinates in displayed points from the top left (the page is the returned
+  // size), ligatures as their letters, spaces at gaps between words, hyphens as drawn. The page
+  // is loaded once. A fired `stop` aborts the run; a page MuPDF cannot read throws
+  // util::Error (Format).
+  PageBox readText(int pageNumber, const std::function<void(const StructuredText&)>& read, std::stop_token stop = {});
 
   // Borrowed: the context this document is used with, for devices handed to runPage. Valid
   // while the document lives, on the thread using it.

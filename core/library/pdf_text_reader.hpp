@@ -44,11 +44,10 @@ struct ExtractedPage {
   PageLayout layout;           // empty unless asked for
 };
 
-// Reads PDFs one after the other with one MuPDF context of its own. Not thread-safe: give each
-// thread its own reader (a reader may move between threads between calls).
+// Reads PDFs one after the other, each through images::PdfDocument (a MuPDF context of its
+// own per document). Not thread-safe: give each thread its own reader.
 class PdfTextReader {
 public:
-  // Throws util::Error (Internal) when MuPDF cannot start.
   PdfTextReader();
   ~PdfTextReader();
   PdfTextReader(const PdfTextReader&) = delete;
@@ -61,10 +60,6 @@ public:
   // `stop` fires. A page that cannot be read comes back with empty text.
   std::vector<ExtractedPage> read(const std::filesystem::path& path, bool withLayout = false,
                                   std::stop_token stop = {});
-
-private:
-  struct Context;
-  std::unique_ptr<Context> context_;
 };
 
 }  // namespace quillmark::library
