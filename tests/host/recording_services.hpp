@@ -62,7 +62,8 @@ public:
                          const nlohmann::json& payload) override {
     record({std::nullopt, window, name, payload});
   }
-  std::filesystem::path saveFinishedFile(const std::string& name, const std::filesystem::path& finished) override {
+  std::filesystem::path saveFinishedFile(const std::string&, const std::string& name,
+                                         const std::filesystem::path& finished) override {
     std::ifstream file(finished, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::lock_guard lock(mutex_);

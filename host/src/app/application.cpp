@@ -180,9 +180,19 @@ AppWindow* Application::focusedWindow() const {
   return nullptr;
 }
 
-std::filesystem::path Application::saveFinishedFile(const std::string& proposedName,
+std::filesystem::path Application::saveFinishedFile(const std::string& windowLabel,
+                                                    const std::string& proposedName,
                                                     const std::filesystem::path& finishedFile) {
-  return savedFiles_->save(proposedName, finishedFile);
+  return savedFiles_->save(proposedName, finishedFile,
+                           [this, windowLabel] { return askForSaveFolder(windowLabel); });
+}
+
+std::optional<std::filesystem::path> Application::askForSaveFolder(const std::string& windowLabel) {
+  const auto chosen = pickFolder(windowLabel, kSaveFolderTitle, "");
+  if (!chosen) return std::nullopt;
+  settings_.setSaveFolder(*chosen);
+  QMetaObject::invokeMethod(this, [this] { rebuildMenuBars(); }, Qt::QueuedConnection);
+  return std::filesystem::path(*chosen);
 }
 
 void Application::emitEvent(const std::optional<std::string>& windowLabel, const std::string& name,

@@ -50,7 +50,7 @@ public:
                  const std::string& message) override;
   void restartInto(const std::string& program) override;
   nlohmann::json describeWindows() override;
-  std::filesystem::path saveFinishedFile(const std::string& proposedName,
+  std::filesystem::path saveFinishedFile(const std::string& windowLabel, const std::string& proposedName,
                                         const std::filesystem::path& finishedFile) override;
 
 private:
@@ -64,6 +64,8 @@ private:
   void exitAll();
   void applyZoom(const QString& action);
   void chooseSaveFolder();
+  // Worker threads only: asks on that window for a save folder and stores the one chosen.
+  std::optional<std::filesystem::path> askForSaveFolder(const std::string& windowLabel);
   void rebuildMenuBars();
   void sendEvent(const std::optional<QString>& only, const std::optional<QString>& except,
                  const std::string& name, const nlohmann::json& payload);

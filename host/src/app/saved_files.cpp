@@ -5,6 +5,7 @@
 #include "core/platform/app_paths.hpp"
 #include "core/util/error.hpp"
 
+#include <QDir>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
@@ -40,8 +41,13 @@ void SavedFiles::watch(QWebEngineProfile& profile) {
 std::optional<fs::path> SavedFiles::folder() const {
   if (auto chosen = settings_.saveFolder()) return chosen;
   std::error_code error;
-  fs::path downloads = platform::appPaths().downloadsFolder;
-  if (!downloads.empty() && fs::is_directory(downloads, error)) return downloads;
+  const fs::path downloads = platform::appPaths().downloadsFolder;
+  if (downloads.empty()) return std::nullopt;
+  if (fs::is_directory(downloads, error)) return downloads;
+  // Only the usual folder is made: a missing custom one may sit on a disk that is not mounted.
+  const fs::path usual = fs::path(QDir::homePath().toStdString()) / "Downloads";
+  if (downloads.lexically_normal() != usual.lexically_normal()) return std::nullopt;
+  if (fs::create_directories(downloads, error) || fs::is_directory(downloads, error)) return downloads;
   return std::nullopt;
 }
 
@@ -83,7 +89,7 @@ void SavedFiles::onDownloadRequested(QWebEngineDownloadRequest* download) {
   download->accept();
 }
 
-fs::path HostServices::saveFinishedFile(const std::string&, const fs::path&) {
+fs::path HostServices::saveFinishedFile(const std::string&, const std::string&, const fs::path&) {
   throw util::Error(util::ErrorKind::Internal, "saving files is not available here");
 }
 
@@ -106,10 +112,13 @@ void moveInto(const fs::path& finished, const fs::path& destination) {
 
 }  // namespace
 
-fs::path SavedFiles::save(const std::string& proposedName, const fs::path& finishedFile) {
-  const auto target = folder();
-  if (!target) {
-    throw util::Error(util::ErrorKind::Io, "there is no save folder and no Downloads folder");
+fs::path SavedFiles::save(const std::string& proposedName, const fs::path& finishedFile,
+                          const AskForFolder& askForFolder) {
+  auto target = folder();
+  if (!target && askForFolder) target = askForFolder();
+  std::error_code error;
+  if (!target || !fs::is_directory(*target, error)) {
+    throw util::Error(util::ErrorKind::Cancelled, "The file was not saved because no folder was chosen to save it in.");
   }
   const fs::path path = reserve(*target, downloadName(proposedName));
   try {

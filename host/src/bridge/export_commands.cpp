@@ -108,7 +108,8 @@ Json exportBatch(const Json& args, CommandContext& context) {
   const results::ExportResult result = results::generateOutput(request, scratch.path(), running.token());
   Json saved;
   if (result.path) {
-    const fs::path path = context.services->saveFinishedFile(result.path->filename().string(), *result.path);
+    const fs::path path = context.services->saveFinishedFile(context.windowLabel, result.path->filename().string(),
+                                                             *result.path);
     saved = Json{{"name", path.filename().string()}, {"path", path.string()}};
   }
   const auto message = results::pageXmlLeftOutMessage(result.leftOut, request.records.size());

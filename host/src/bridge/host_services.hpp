@@ -50,8 +50,10 @@ public:
 
   // Hands a finished file (an export) to the user as a download: moved (or copied, across file
   // systems, from disk without holding it in memory) under a free name into the save folder and
-  // announced to every window with "qm:saved". Returns the path written; throws util::Error (Io).
-  virtual std::filesystem::path saveFinishedFile(const std::string& proposedName,
+  // announced to every window with "qm:saved". When there is nowhere to save, asks on that
+  // window for a folder, which becomes the save folder. Worker threads only. Returns the path
+  // written; throws util::Error (Io, or Cancelled when no folder was chosen).
+  virtual std::filesystem::path saveFinishedFile(const std::string& windowLabel, const std::string& proposedName,
                                                  const std::filesystem::path& finishedFile);
 
   // Asks `question` as a native dialog on that window and waits for the answer: true when the
