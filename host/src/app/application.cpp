@@ -5,6 +5,7 @@
 #include "host/src/app/app_window.hpp"
 #include "host/src/app/folder_picker.hpp"
 #include "host/src/app/menu_bar.hpp"
+#include "host/src/app/job_poll_schedule.hpp"
 #include "host/src/app/models_refresh_schedule.hpp"
 #include "host/src/app/page_questions.hpp"
 #include "host/src/app/saved_files.hpp"
@@ -54,6 +55,7 @@ Application::Application()
   loadModelPrices();
   // After the prices were read, so the start-up check cannot change what this session prices by.
   modelsRefresh_ = std::make_unique<ModelsRefreshSchedule>(*this, platform::AppDatabase::shared());
+  jobPoll_ = std::make_unique<JobPollSchedule>(*this);
 }
 
 Application::~Application() = default;

@@ -15,6 +15,7 @@
 namespace quillmark::host {
 
 class AppWindow;
+class JobPollSchedule;
 class ModelsRefreshSchedule;
 class SavedFiles;
 class SingleInstance;
@@ -76,9 +77,10 @@ private:
   // Only ever incremented, so labels are never reused while the process runs.
   std::atomic<unsigned> windowCounter_{0};
   std::vector<QPointer<AppWindow>> windows_;
-  // Last member, so it stops (and its thread, which sends events through this object, is
+  // Last members, so they stop (and their threads, which send events through this object, are
   // joined) before anything else of the application goes.
   std::unique_ptr<ModelsRefreshSchedule> modelsRefresh_;
+  std::unique_ptr<JobPollSchedule> jobPoll_;
 };
 
 }  // namespace quillmark::host

@@ -12,6 +12,7 @@ void addSearchOperatorCommands(CommandTable& table);  // search_operator_command
 void addReviewCommands(CommandTable& table);  // review_commands.cpp
 void addLibraryCommands(CommandTable& table);  // library_commands.cpp
 void addUpdateCommands(CommandTable& table);  // update_commands.cpp
+void addJobCommands(CommandTable& table);  // job_commands.cpp
 
 const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
@@ -33,6 +34,7 @@ const CommandTable& CommandTable::standard() {
     addReviewCommands(built);
     addLibraryCommands(built);
     addUpdateCommands(built);
+    addJobCommands(built);
     return built;
   }();
   return table;

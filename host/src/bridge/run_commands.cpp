@@ -3,6 +3,7 @@
 
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/host_services.hpp"
+#include "host/src/bridge/job_checks.hpp"
 #include "host/src/bridge/window_runs.hpp"
 
 #include "host/src/bridge/core_context.hpp"
@@ -11,6 +12,7 @@
 #include "core/frontend/test_run.hpp"
 #include "core/images/image_edits.hpp"
 #include "core/images/queue_file.hpp"
+#include "core/jobs/batch_send.hpp"
 #include "core/processing/run_lock.hpp"
 #include "core/processing/run_session.hpp"
 #include "core/storage/working_folder.hpp"
@@ -103,12 +105,19 @@ frontend::RunOverrides runOverrides(const Json& args) {
 }
 
 // run_start {files, provider?, models?, workers?, name?, pageLimit?, testRun?, linePositions?,
-// sourceFolder?} -> {started}: false while this window's run is alive. testRun takes the
-// queue's first pages as the test run does.
+// sourceFolder?, mode?} -> {started}: false while this window's run is alive. testRun takes the
+// queue's first pages as the test run does. Mode "batch" sends the queue as provider batch jobs
+// instead; once jobs went out, the app's check of batch jobs runs at once.
 Json startRun(const Json& args, CommandContext& context) {
   processing::LiveRunRequest request = frontend::liveRunRequest(
       currentSettings(), runOverrides(args), queueFiles(args.value("files", Json::array())), coreContext());
-  return Json{{"started", sessions().forWindow(context)->startRun(std::move(request))}};
+  const auto session = sessions().forWindow(context);
+  if (optionalArg<std::string>(args, "mode").value_or("live") == "batch") {
+    jobs::BatchSendOptions options;
+    options.onSent = [services = context.services] { checkProviderJobs(services, false); };
+    return Json{{"started", jobs::startBatchSend(*session, std::move(request), std::move(options))}};
+  }
+  return Json{{"started", session->startRun(std::move(request))}};
 }
 
 // run_resume_batch {batchId, sourceFolder?} -> true when the resume ran, false when it could

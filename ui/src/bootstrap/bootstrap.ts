@@ -12,6 +12,7 @@ import { startAppStore } from "../state/startup";
 import type { AppStore } from "../state/store";
 import { checkModelListOnOpen } from "../models/modelsCheck";
 import { installLibraryEvents } from "../library/libraryEvents";
+import { installJobsEvents } from "../processing/jobsEvents";
 import { installRunEvents } from "../processing/runEvents";
 import { providerTable, setProviderTable } from "../state/providers";
 import { type Bridge, connectBridge } from "./bridge";
@@ -84,6 +85,7 @@ export async function bootstrap(loadScreens: () => void): Promise<void> {
       installLibraryEvents((name, handler) => bridge.onHostEvent(name, handler), store, () =>
         bridge.invoke("library_list", {}),
       );
+      installJobsEvents((name, handler) => bridge.onHostEvent(name, handler), store);
       void checkModelListOnOpen(bridge);
       // End-to-end tests drive the store as the screens do; the host marks such runs.
       if (window.__qmTestHooks) window.__qmStore = store;

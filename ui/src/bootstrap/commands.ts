@@ -17,7 +17,7 @@ import type {
 } from "../review/types";
 import type { LibraryFolder } from "../library/types";
 import type { ProviderInfo } from "../state/providers";
-import type { QueueFile, Settings } from "../state/types";
+import type { CoreRecord, QueueFile, Settings } from "../state/types";
 
 type Nothing = Record<string, never>;
 
@@ -154,6 +154,12 @@ export interface HostCommands {
     args: { batchId: string; pageId: string; models: string[] };
     reply: { versions: VersionRecord[] };
   };
+  // Provider batch jobs: the app-wide check ("Check now"), the progress a new window starts
+  // from, stopping a batch's jobs, and a batch that came back with its pages.
+  jobs_check: { args: Nothing; reply: unknown };
+  jobs_state: { args: Nothing; reply: unknown[] };
+  jobs_stop: { args: { batchId: string }; reply: { stopped: number } };
+  jobs_batch_results: { args: { batchId: string }; reply: { manifest: CoreRecord; records: CoreRecord[] } };
 
   // Only when the app runs under end-to-end tests (QUILLMARK_TEST_HOOKS=1).
   test_describe_windows: { args: Nothing; reply: unknown[] };
@@ -243,6 +249,8 @@ export interface RunStartArgs {
   testRun?: boolean;
   linePositions?: boolean;
   sourceFolder?: string;
+  /** "batch": send the queue as provider batch jobs instead of a live run. */
+  mode?: "live" | "batch";
 }
 
 export type CommandName = keyof HostCommands;

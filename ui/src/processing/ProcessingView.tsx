@@ -13,6 +13,7 @@ import {
 } from "./progressRules";
 import type { ResultRecord } from "./resultsRules";
 import { cancelRun } from "./runActions";
+import { WaitingJobs } from "./WaitingJobs";
 import "./processing.css";
 
 function LogLine({ entry }: { entry: LogEntry }) {
@@ -69,6 +70,17 @@ export function ProcessingView() {
   const percent = percentComplete(stats?.completed ?? 0, stats?.total ?? 0);
   const status = processingStatusLine(cancelling, files);
   const latest = results.length > 0 ? results[results.length - 1] : null;
+  const processing = useAppState((state) => state.isProcessing);
+  const waiting = useAppState((state) => Object.keys(state.remoteProgress).length > 0);
+  // Once a batch is sent, the view shows the jobs waiting at the provider until they come back.
+  if (!processing && waiting) {
+    return (
+      <section className="run-screen processing-view" aria-label="Processing">
+        <WaitingJobs />
+        <ActivityLog />
+      </section>
+    );
+  }
   return (
     <section className="run-screen processing-view" aria-label="Processing">
       <div className="card run-card progress-card">

@@ -9,8 +9,6 @@ import type { ProviderId, Settings } from "../state/types";
 import {
   AGENT_CHOICES,
   AGENTS_TOOLTIP,
-  BATCH_JOBS_AVAILABLE,
-  BATCH_UNAVAILABLE_TOOLTIP,
   MODELS_TOOLTIP,
   NOW_TOOLTIP,
   PROVIDER_TOOLTIP,
@@ -37,10 +35,9 @@ function ModeSwitch({ provider, batchMode }: { provider: ProviderId; batchMode: 
       </button>
       <button
         type="button"
-        title={BATCH_JOBS_AVAILABLE ? batchTooltip(provider) : BATCH_UNAVAILABLE_TOOLTIP}
+        title={batchTooltip(provider)}
         aria-pressed={batchMode}
-        aria-disabled={!BATCH_JOBS_AVAILABLE}
-        onClick={() => BATCH_JOBS_AVAILABLE && store({ runMode: "batch" })}
+        onClick={() => store({ runMode: "batch" })}
       >
         Batch · ½ price
       </button>

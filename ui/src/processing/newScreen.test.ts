@@ -56,15 +56,11 @@ describe("test run", () => {
 
 describe("run bar", () => {
   it("switching from Anthropic in batch mode to OpenRouter makes the run live and keeps the stored mode", () => {
-    expect(batchModeInForce("anthropic", "batch", true)).toBe(true);
+    expect(batchModeInForce("anthropic", "batch")).toBe(true);
     expect(isBatchCapable("openrouter")).toBe(false);
-    expect(batchModeInForce("openrouter", "batch", true)).toBe(false);
-    expect(batchModeInForce("google", "batch", true)).toBe(true);
-    expect(batchModeInForce("anthropic", undefined, true)).toBe(false);
-  });
-
-  it("without provider batch jobs every start is live", () => {
-    expect(batchModeInForce("anthropic", "batch")).toBe(false);
+    expect(batchModeInForce("openrouter", "batch")).toBe(false);
+    expect(batchModeInForce("google", "batch")).toBe(true);
+    expect(batchModeInForce("anthropic", undefined)).toBe(false);
   });
 
   it.each([

@@ -18,14 +18,6 @@ export const AGENT_CHOICES = [1, 2, 3, 4, 5] as const;
 export const NO_MODEL_PLACEHOLDER = "Select model...";
 export const TEST_RUN_TOOLTIP = `Transcribe the first ${TEST_RUN_PAGES} pages now to check the output and see the real cost per page before sending the rest.`;
 
-/**
- * Sending pages as provider batch jobs is not part of this version: the switch shows the choice
- * but keeps it closed, and every start is a live run.
- */
-export const BATCH_JOBS_AVAILABLE = false;
-export const BATCH_UNAVAILABLE_TOOLTIP =
-  "Batch jobs are not available in this version of Quillmark yet. Use Now to transcribe page by page.";
-
 export function isBatchCapable(provider: ProviderId): boolean {
   return hasBatchJobs(provider);
 }
@@ -39,12 +31,8 @@ export function batchTooltip(provider: ProviderId): string {
 }
 
 /** Batch mode holds only for a batch-capable provider; the stored choice outlives a switch to another provider. */
-export function batchModeInForce(
-  provider: ProviderId,
-  runMode: RunMode | undefined,
-  batchJobsAvailable = BATCH_JOBS_AVAILABLE,
-): boolean {
-  return batchJobsAvailable && isBatchCapable(provider) && runMode === "batch";
+export function batchModeInForce(provider: ProviderId, runMode: RunMode | undefined): boolean {
+  return isBatchCapable(provider) && runMode === "batch";
 }
 
 /** The models a run uses: the chosen ones, or the provider's configured primary model. */

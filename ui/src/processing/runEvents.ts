@@ -23,6 +23,8 @@ export interface RunEventPayload {
   results: CoreRecord[];
   logs: RunEventLog[];
   queue: RunEventQueueChange[];
+  /** The documents are done with (a batch sent whole as provider jobs): the queue empties. */
+  clearQueue?: boolean;
   view?: ViewName;
 }
 
@@ -66,6 +68,7 @@ export function applyRunEvent(store: AppStore, payload: unknown): void {
     if (!isObject(change) || typeof change.id !== "string") continue;
     state.updateFile(change.id, pick(change, QUEUE_FIELDS) as Partial<QueueFile>);
   }
+  if (payload.clearQueue === true) state.clearFiles();
   for (const entry of list(payload.logs)) {
     if (!isObject(entry) || typeof entry.message !== "string") continue;
     if (!LOG_LEVELS.includes(entry.level as LogLevel)) continue;

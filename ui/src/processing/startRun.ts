@@ -74,6 +74,15 @@ export async function startLiveRun(): Promise<void> {
   await send(runStartArgs(state, files));
 }
 
+/** The whole queue as provider batch jobs at about half the price. The caller checks readiness first. */
+export async function startBatchSend(): Promise<void> {
+  const state = appStore().getState();
+  const files = state.files;
+  if (files.length === 0 || alreadyRunning()) return;
+  beginProcessing(files.length, `Sending ${files.length} file(s) as a batch job`);
+  await send({ ...runStartArgs(state, files), mode: "batch" });
+}
+
 /**
  * The first pages of the queue as a live run, whatever the mode. The core takes the documents
  * those pages come from, as it does for quillmark-cli's test run, so both make the same batch.

@@ -8,7 +8,7 @@ import type { Settings, TestRunCalibration } from "../state/types";
 import { blockerText, firstBlocker, readinessWarnings, type ReadinessInput } from "./readiness";
 import { batchModeInForce, modelsInUse, startBadge, startLabel, startTooltip } from "./runBarRules";
 import type { RunBarProps } from "./RunBar";
-import { startLiveRun, startTestRun } from "./startRun";
+import { startBatchSend, startLiveRun, startTestRun } from "./startRun";
 import { offersTestRun } from "./testRunQueue";
 import { usePriceEstimate } from "./usePriceEstimate";
 
@@ -86,8 +86,7 @@ export function useRunControls(totals: PageTotals): RunControls {
         badge,
         tooltip: startTooltip(blocker && blockerText(blocker), batchMode, totals.counting ? null : estimate?.explanation ?? null),
         ready,
-        // Batch sends are not part of this version, so every start is a live run.
-        start: () => void startLiveRun(),
+        start: () => void (batchMode ? startBatchSend() : startLiveRun()),
       },
     },
     warnings: readinessWarnings(readiness),

@@ -32,6 +32,7 @@ export function useShellModel(): ShellModel {
   // Lasts as long as the window's page: a reload or a new window shows the card again.
   const [apiKeyAlertDismissed, setDismissed] = useState(false);
   const version = useAppVersion();
+  const remoteBatchCount = useAppState((state) => Object.keys(state.remoteProgress).length);
 
   // The run and image-preparation screens add their views to the store's list when they land;
   // the header only ever asks for views the store already knows.
@@ -54,8 +55,8 @@ export function useShellModel(): ShellModel {
     apiKeyFor,
     apiKeyAlertDismissed,
     dismissApiKeyAlert,
-    // Provider batch jobs and library clean-ups put their counts here when they land.
-    remoteBatchCount: 0,
+    // Library clean-ups put their count here when they land.
+    remoteBatchCount,
     libraryCleanupCount: 0,
     version,
   };

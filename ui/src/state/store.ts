@@ -15,6 +15,7 @@ import type {
   ProviderId,
   QueueFile,
   ProviderSettings,
+  RemoteProgress,
   RunPart,
   Settings,
   SettingsPart,
@@ -38,6 +39,8 @@ export interface AppActions {
   replaceSettingsPart(part: SettingsPart): void;
   /** Takes the run fields the core's run sent for this window. */
   applyRunUpdate(update: Partial<RunPart>): void;
+  /** The batches waiting at the provider, keyed by batch id, as the last check of batch jobs found them. */
+  setRemoteProgress(progress: Record<string, RemoteProgress>): void;
   // The queue. Persisting it comes with session restore; until then these change memory only.
   addFiles(files: QueueFile[]): void;
   removeFile(id: string): void;
@@ -91,6 +94,7 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     currentBatch: null,
     results: [],
     testRunCalibration: null,
+    remoteProgress: {},
     files: [],
     imagePrepIndex: 0,
     pendingSourceDirectory: null,
@@ -133,6 +137,7 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
         librarySearchSort: incoming.librarySearchSort,
       }),
     applyRunUpdate: (update) => set(update),
+    setRemoteProgress: (remoteProgress) => set({ remoteProgress }),
     addFiles: (files) => set((state) => ({ files: [...state.files, ...files] })),
     removeFile: (id) => set((state) => ({ files: queue.removeFile(state.files, id) })),
     updateFile: (id, partial) => set((state) => ({ files: queue.updateFile(state.files, id, partial) })),

@@ -128,6 +128,8 @@ export interface RuntimePart {
   outputDirectoryHandle: string | null;
   logs: LogEntry[];
   isSettingsOpen: boolean;
+  /** Batches with provider batch jobs still outstanding, keyed by batch id. */
+  remoteProgress: Record<string, RemoteProgress>;
 }
 
 export interface TaskProgress {
@@ -162,6 +164,20 @@ export interface TestRunCalibration {
   models: string[];
   pages: number;
   costPerPage: number;
+}
+
+/** A batch still waiting at the provider, as the core's check of batch jobs reported it. */
+export interface RemoteProgress {
+  batchId: string;
+  batchName: string;
+  provider: string;
+  state: "running" | "ended";
+  total: number;
+  succeeded: number;
+  failed: number;
+  checkedAt: number;
+  /** Shown instead of the progress. */
+  error?: string;
 }
 
 /** A batch manifest or page record as the core writes it; screens read the fields they need. */

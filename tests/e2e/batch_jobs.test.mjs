@@ -1,0 +1,155 @@
+// A batch sent from the New screen in batch mode to a loopback fake of Anthropic's Message
+// Batches: the send, the jobs waiting at the provider in the processing view and the header's
+// badge, and, once the fake ends the job and the user asks for a check, the batch finalized on
+// the results screen.
+
+import assert from "node:assert/strict";
+import http from "node:http";
+import { mkdir, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { after, before, test } from "node:test";
+
+import { clickButton, hostCommand, inBothThemes, makeHome, runCli, startApp, storeValue, textOf, until } from "./harness.mjs";
+import { letterScan } from "./png.mjs";
+
+let home;
+let app;
+let page;
+let provider;
+let folderAnswers;
+let letters;
+
+// --- a fake of the Message Batches API ------------------------------------------------------
+
+function startBatchProvider() {
+  const batches = new Map();
+  const batchReply = (batch, base) => ({
+    id: batch.id,
+    type: "message_batch",
+    processing_status: batch.ended ? "ended" : "in_progress",
+    request_counts: { processing: batch.ended ? 0 : batch.ids.length, succeeded: batch.ended ? batch.ids.length : 0, errored: 0, canceled: 0, expired: 0 },
+    results_url: batch.ended ? `${base}/v1/messages/batches/${batch.id}/results` : null,
+  });
+  const result = (id, n) => ({
+    custom_id: id,
+    result: {
+      type: "succeeded",
+      message: {
+        id: `msg_${id}`,
+        type: "message",
+        role: "assistant",
+        model: "claude-scribe",
+        content: [{ type: "text", text: `Dear Sir,\nletter ${n} came back from the batch.\nYours faithfully` }],
+        stop_reason: "end_turn",
+        usage: { input_tokens: 1200, output_tokens: 40 },
+      },
+    },
+  });
+  let base = "";
+  const server = http.createServer((request, response) => {
+    let body = "";
+    request.on("data", (chunk) => (body += chunk));
+    request.on("end", () => {
+      const send = (status, value, type = "application/json") => {
+        response.writeHead(status, { "content-type": type });
+        response.end(typeof value === "string" ? value : JSON.stringify(value));
+      };
+      if (request.headers["x-api-key"] !== "sk-ant-test") return send(401, { type: "error", error: { type: "authentication_error", message: "invalid x-api-key" } });
+      const url = new URL(request.url, base);
+      const match = url.pathname.match(/^\/v1\/messages\/batches(?:\/([a-z0-9_]+))?(\/results)?$/);
+      if (!match) return send(404, { type: "error", error: { type: "not_found_error", message: url.pathname } });
+      const [, id, results] = match;
+      if (request.method === "POST" && !id) {
+        const batch = { id: `msgbatch_${batches.size + 1}`, ids: JSON.parse(body).requests.map((line) => line.custom_id), ended: false };
+        batches.set(batch.id, batch);
+        return send(200, batchReply(batch, base));
+      }
+      const batch = batches.get(id);
+      if (!batch) return send(404, { type: "error", error: { type: "not_found_error", message: id } });
+      if (request.method === "DELETE") {
+        batches.delete(id);
+        return send(200, { id, type: "message_batch_deleted" });
+      }
+      if (results) return send(200, batch.ids.map((custom, n) => JSON.stringify(result(custom, n + 1))).join("\n") + "\n", "application/binary");
+      return send(200, batchReply(batch, base));
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      base = `http://127.0.0.1:${server.address().port}`;
+      resolve({
+        baseUrl: base,
+        batchCount: () => batches.size,
+        endAll: () => batches.forEach((batch) => (batch.ended = true)),
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
+// --- the app --------------------------------------------------------------------------------
+
+before(async () => {
+  provider = await startBatchProvider();
+  home = await makeHome();
+  const working = path.join(home.root, "Quillmark");
+  letters = path.join(home.root, "Letters");
+  for (const folder of [working, letters]) await mkdir(folder, { recursive: true });
+  for (let n = 1; n <= 2; n++) await writeFile(path.join(letters, `letter${n}.png`), letterScan(n));
+  await runCli(home, ["folder", "set", working]);
+  folderAnswers = path.join(home.root, "folder-answers");
+  await writeFile(folderAnswers, "");
+  app = await startApp({
+    home,
+    env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_HOOKS: "1", QUILLMARK_ENDPOINT_ANTHROPIC: provider.baseUrl },
+  });
+  page = await app.page();
+  await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
+  await hostCommand(page, "credential_set", { account: "apiKey.anthropic", value: "sk-ant-test" });
+  await page.evaluate(() => {
+    const state = window.__qmStore.getState();
+    state.updateSettings({ selectedProvider: "anthropic", selectedModels: ["claude-scribe"], runMode: "batch" });
+    const anthropic = state.settings.providers.anthropic;
+    state.updateProviderConfig("anthropic", { apiKey: "sk-ant-test", primaryModel: { ...anthropic.primaryModel, model: "claude-scribe" } });
+  });
+  await until(app, async () => (await hostCommand(page, "settings_load")).state?.settings?.selectedProvider === "anthropic", "the settings");
+});
+
+after(async () => {
+  if (page) await hostCommand(page, "credential_delete", { account: "apiKey.anthropic" }).catch(() => {});
+  await app?.close();
+  await provider?.close();
+});
+
+// --- the journey ----------------------------------------------------------------------------
+
+test("a batch sent from the New screen waits at the provider and comes back finalized", async () => {
+  await page.waitForSelector(".drop-zone", { timeout: 60_000 });
+  await writeFile(folderAnswers, `${letters}\n`);
+  await clickButton(page, "Select Folder");
+  await page.waitForFunction(() => document.querySelectorAll(".queue-row").length === 2, { timeout: 30_000 });
+  await page.waitForSelector('.start-button[data-ready="yes"]', { timeout: 30_000 });
+  await inBothThemes(page, "batch-new-screen");
+  await page.click(".start-button");
+
+  await until(app, async () => provider.batchCount() === 1, "the batch job at the provider");
+  await page.waitForSelector(".waiting-jobs", { timeout: 30_000 });
+  assert.match(await textOf(page, ".waiting-job-line"), /^0 of 2 requests done · checked just now · usually within an hour, 24 hours at most$/);
+  assert.equal(await textOf(page, '[data-header="batches"] .badge'), "1");
+  const logs = await storeValue(page, (state) => state.logs.map((entry) => entry.message));
+  assert.ok(logs.includes("Sent 2 requests to Anthropic (claude-scribe)."), logs.join("\n"));
+  assert.ok(logs.some((line) => line.startsWith("Sent 2 pages to Anthropic.")), logs.join("\n"));
+  await inBothThemes(page, "batch-waiting");
+
+  provider.endAll();
+  await clickButton(page, "Check now");
+  await until(app, async () => (await storeValue(page, (state) => state.view)) === "results", "the results screen");
+  const batch = await storeValue(page, (state) => state.currentBatch);
+  assert.equal(batch.status, "completed");
+  assert.equal(await storeValue(page, (state) => state.results.length), 2);
+  assert.equal(await storeValue(page, (state) => Object.keys(state.remoteProgress).length), 0);
+  assert.equal(provider.batchCount(), 0, "the job is deleted at the provider once imported");
+  const back = await storeValue(page, (state) => state.logs.map((entry) => entry.message));
+  assert.ok(back.includes(`"${batch.name}" is back from Anthropic.`), back.join("\n"));
+  await inBothThemes(page, "batch-finished");
+});
