@@ -7,6 +7,7 @@
 #include "core/storage/working_folder.hpp"
 #include "core/util/json_file.hpp"
 #include "host/src/bridge/command_table.hpp"
+#include "host/src/bridge/window_runs.hpp"
 #include "tests/host/recording_services.hpp"
 #include "tests/support/fake_batch_server.hpp"
 #include "tests/support/sample_documents.hpp"
@@ -20,6 +21,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kKeyAccount = "apiKey.anthropic";
+constexpr const char* kWindow = "win-3";
 
 class JobCommands : public ::testing::Test {
 protected:
@@ -31,10 +33,15 @@ protected:
     ASSERT_TRUE(stored.ok) << stored.payload;
   }
 
-  void TearDown() override { run("credential_delete", {{"account", kKeyAccount}}); }
+  // The window's session outlives the test unless the window closes: its updates would reach
+  // this test's services after they are gone.
+  void TearDown() override {
+    endWindowRun(kWindow);
+    run("credential_delete", {{"account", kKeyAccount}});
+  }
 
   CommandReply run(const std::string& command, const Json& args) {
-    CommandContext context{"win-3", &services};
+    CommandContext context{kWindow, &services};
     return CommandTable::standard().run(command, args.dump(), context);
   }
 

@@ -31,6 +31,10 @@ protected:
     useProvider(provider.baseUrl());
   }
 
+  // The window's session outlives the test unless the window closes, and its updates would
+  // reach this test's services after they are gone.
+  void TearDown() override { endWindowRun("win-2"); }
+
   // The local provider needs no key from the credential store.
   static void useProvider(const std::string& baseUrl) {
     state::SettingsStore store(platform::AppDatabase::shared());
