@@ -73,6 +73,7 @@ protected:
     std::vector<std::string> pages;
     if (!fs::exists(folder / "transcriptions")) return batch;
     for (const auto& entry : fs::directory_iterator(folder / "transcriptions")) {
+      if (entry.path().extension() != ".json") continue;
       const Json record = *util::readJsonFile(entry.path());
       // The steady provider numbers its replies in the order requests arrive, which differs run to run.
       const bool transcribed = record["transcription"].get<std::string>().starts_with("Text of request");
@@ -90,7 +91,12 @@ protected:
     ASSERT_TRUE(started.ok) << started.payload;
     for (int wait = 0; wait < 3000; ++wait) {
       const Json state = Json::parse(CommandTable::standard().run("run_state", "{}", context).payload);
-      const Json batch = newBatch(before);
+      Json batch;
+      try {
+        batch = newBatch(before);
+      } catch (const std::exception&) {
+        // A record or the manifest caught between its temporary file and its rename; look again.
+      }
       const bool ended = batch.is_object() && (batch["status"] == "completed" || batch["status"] == "error");
       if (ended && state["isProcessing"] == false) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
