@@ -46,9 +46,8 @@ int showSettings(const Operands& arguments, const CommonOptions& common) {
 int setSetting(const Operands& arguments, const CommonOptions& common) {
   if (arguments.rest.size() != 3) throw UsageError{"settings set needs PATH and VALUE"};
   const std::string& path = arguments.rest[1];
-  state::SettingsStore store(platform::AppDatabase::shared());
-  const Json updated = state::setSettingByPath(store.settings(), path, arguments.rest[2]);
-  store.saveSettings(updated);
+  const Json updated = state::SettingsStore(platform::AppDatabase::shared()).changeSettings(
+      [&](const Json& settings) { return state::setSettingByPath(settings, path, arguments.rest[2]); });
   std::string pointer = "/" + path;
   for (char& c : pointer) c = c == '.' ? '/' : c;
   const Json value = updated.at(Json::json_pointer(pointer));

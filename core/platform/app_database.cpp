@@ -66,6 +66,45 @@ void execute(sqlite3* connection, const char* sql, const std::string& what) {
   if (sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(connection, what);
 }
 
+std::optional<std::string> readValue(sqlite3* connection, KeyValueTable table, const std::string& key) {
+  Statement query(connection, std::string("SELECT value FROM ") + tableName(table) + " WHERE key = ?1");
+  query.bind(1, key);
+  if (!query.step("read a value")) return std::nullopt;
+  return query.column(0);
+}
+
+void writeValue(sqlite3* connection, KeyValueTable table, const std::string& key, const std::string& value) {
+  Statement query(connection, std::string("INSERT INTO ") + tableName(table) +
+                                  " (key, value) VALUES (?1, ?2) "
+                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  query.bind(1, key);
+  query.bind(2, value);
+  query.step("save a value");
+}
+
+// Rolls the transaction back unless it was committed, also when `change` throws.
+class WriteTransaction {
+public:
+  explicit WriteTransaction(sqlite3* connection) : connection_(connection) {
+    // IMMEDIATE takes the write lock before the read, so two read-modify-writes queue up
+    // instead of both reading the old value.
+    execute(connection_, "BEGIN IMMEDIATE", "start a change");
+  }
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+  ~WriteTransaction() {
+    if (open_) sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  void commit() {
+    execute(connection_, "COMMIT", "save a change");
+    open_ = false;
+  }
+
+private:
+  sqlite3* connection_;
+  bool open_ = true;
+};
+
 }  // namespace
 
 struct AppDatabase::Impl {
@@ -109,21 +148,26 @@ AppDatabase& AppDatabase::shared() {
 
 std::optional<std::string> AppDatabase::get(KeyValueTable table, const std::string& key) {
   std::lock_guard guard(impl_->lock);
-  Statement query(impl_->connection,
-                  std::string("SELECT value FROM ") + tableName(table) + " WHERE key = ?1");
-  query.bind(1, key);
-  if (!query.step("read a value")) return std::nullopt;
-  return query.column(0);
+  return readValue(impl_->connection, table, key);
 }
 
 void AppDatabase::set(KeyValueTable table, const std::string& key, const std::string& value) {
   std::lock_guard guard(impl_->lock);
-  Statement query(impl_->connection, std::string("INSERT INTO ") + tableName(table) +
-                                         " (key, value) VALUES (?1, ?2) "
-                                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  query.bind(1, key);
-  query.bind(2, value);
-  query.step("save a value");
+  writeValue(impl_->connection, table, key, value);
+}
+
+std::optional<std::string> AppDatabase::update(KeyValueTable table, const std::string& key,
+                                               const ValueChange& change) {
+  std::lock_guard guard(impl_->lock);
+  WriteTransaction transaction(impl_->connection);
+  std::optional<std::string> value = readValue(impl_->connection, table, key);
+  std::optional<std::string> changed = change(value);
+  if (changed && changed != value) {
+    writeValue(impl_->connection, table, key, *changed);
+    value = std::move(changed);
+  }
+  transaction.commit();
+  return value;
 }
 
 void AppDatabase::remove(KeyValueTable table, const std::string& key) {

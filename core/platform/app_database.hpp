@@ -5,6 +5,7 @@
 // references ("workingDirectory", "sourceDirectory_{batch id}"), queues and window sessions.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,13 @@ public:
   std::optional<std::string> get(KeyValueTable table, const std::string& key);
   void set(KeyValueTable table, const std::string& key, const std::string& value);
   void remove(KeyValueTable table, const std::string& key);
+  // Reads the value, asks `change` for the new one and writes it, as one write transaction:
+  // another process or connection that changes the same key waits until this one is done, so
+  // no change is lost between the read and the write. `change` returning nullopt leaves the
+  // value as it was. Returns the value stored afterwards. `change` must not use this database;
+  // what it throws passes through with nothing written.
+  using ValueChange = std::function<std::optional<std::string>(const std::optional<std::string>&)>;
+  std::optional<std::string> update(KeyValueTable table, const std::string& key, const ValueChange& change);
   // Keys that start with `prefix`, in byte order.
   std::vector<std::string> keys(KeyValueTable table, const std::string& prefix = {});
 

@@ -5,6 +5,7 @@
 #include "core/state/settings_part.hpp"
 
 #include <chrono>
+#include <functional>
 
 namespace quillmark::platform {
 class AppDatabase;
@@ -31,11 +32,20 @@ public:
   // the same. Returns the text and whether it was written. Throws util::Error (Io).
   std::pair<std::string, bool> save(const nlohmann::ordered_json& state);
 
+  // A window's save: of the settings part it last loaded or wrote (`base`) and the one it holds
+  // now (`state`), only the fields it changed are written over the stored part, so a change
+  // that another window or quillmark-cli made in between stays. One locked read-modify-write.
+  // Returns the stored text and whether it was written. Throws util::Error (Io).
+  std::pair<std::string, bool> saveChanges(const nlohmann::ordered_json& base, const nlohmann::ordered_json& state);
+
   // The normalised settings record alone.
   nlohmann::ordered_json settings(std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
-  // Replaces the settings record, keeping the other fields of the part.
-  void saveSettings(const nlohmann::ordered_json& settings);
+  // Reads the settings record, passes it to `change` and stores what comes back, as one locked
+  // read-modify-write: two processes changing settings at once both keep their change. What
+  // `change` throws passes through with nothing written. Returns the stored record.
+  using SettingsChange = std::function<nlohmann::ordered_json(const nlohmann::ordered_json& settings)>;
+  nlohmann::ordered_json changeSettings(const SettingsChange& change);
 
 private:
   platform::AppDatabase& database_;

@@ -39,7 +39,11 @@ nlohmann::json loadSettings() {
 
 nlohmann::json saveSettings(const nlohmann::json& args, CommandContext& context) {
   const Json state = Json::parse(args.at("state").dump());
-  const auto [text, written] = state::SettingsStore(database()).save(state);
+  state::SettingsStore store(database());
+  // With the part the window last knew, only its own changes are written: a change another
+  // window or quillmark-cli made meanwhile stays.
+  const auto [text, written] = args.contains("base") ? store.saveChanges(Json::parse(args.at("base").dump()), state)
+                                                     : store.save(state);
   if (written) {
     const Json normalised = state::parseSettingsPart(text, std::chrono::system_clock::now()).state;
     tellOtherWindows(context, "qm:settings", Json{{"text", text}, {"state", normalised}});
@@ -87,7 +91,8 @@ void addLocalStorageCommands(CommandTable& table) {
 void addSettingsCommands(CommandTable& table) {
   // settings_load {} -> {text, version, state}: the shared settings part, normalised.
   table.add("settings_load", [](const nlohmann::json&, CommandContext&) { return loadSettings(); });
-  // settings_save {state} -> {text}: stores the settings part with every key blanked.
+  // settings_save {state, base?} -> {text}: stores the settings part with every key blanked;
+  // with `base` (the part the window last loaded or wrote) only the fields it changed.
   table.add("settings_save", [](const nlohmann::json& args, CommandContext& context) {
     return saveSettings(args, context);
   });

@@ -59,5 +59,22 @@ TEST_F(CliSettings, KeysAreSetListedShownAsSetAndDeletedWithoutEverBeingPrinted)
   EXPECT_EQ(cliWithInput("", "key set anthropic").err, "quillmark-cli: no key on standard input\n");
 }
 
+// Regression: two `settings set` at the same moment each read the record, changed their own
+// field and wrote it whole, so one change was lost.
+TEST_F(CliSettings, ConcurrentSetsOfDifferentFieldsBothStay) {
+  constexpr int kPairs = 10;
+  const std::string cliPath = QUILLMARK_CLI_PATH;
+  for (int pair = 1; pair <= kPairs; ++pair) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(8000 + pair) + "/v1";
+    const std::string folder = "/exports/" + std::to_string(pair);
+    const std::string script = "'" + cliPath + "' settings set providers.local.baseUrl " + url + " >/dev/null & '" +
+                               cliPath + "' settings set customOutputPath " + folder + " >/dev/null & wait";
+    ASSERT_EQ(testing::runProcess("/bin/sh", {"-c", script}, environment()).exitStatus, 0);
+    const auto shown = nlohmann::json::parse(cli({"settings", "show", "--json"}).out);
+    ASSERT_EQ(shown["providers"]["local"]["baseUrl"], url) << "pair " << pair;
+    ASSERT_EQ(shown["customOutputPath"], folder) << "pair " << pair;
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::state

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace quillmark::state {
 namespace {
 
@@ -66,6 +68,49 @@ TEST_F(SettingsStoreTest, UnreadableTextCountsAsAbsent) {
     database->set(KeyValueTable::LocalStorage, kSettingsStorageKey, text);
     EXPECT_EQ(store.load().state, defaultSettingsPart()) << text;
   }
+}
+
+// A window saves its whole settings part; what quillmark-cli or another window changed since the
+// window last loaded must survive, and the window's own changes (also to null) must land.
+TEST_F(SettingsStoreTest, WindowSaveKeepsChangesMadeElsewhereSinceItLoaded) {
+  const Json base = store.load().state;
+  store.changeSettings([](Json settings) {
+    settings["customOutputPath"] = "/from/the/cli";
+    return settings;
+  });
+  Json window = base;
+  window["settings"]["theme"] = "dark";
+  window["settings"]["providers"]["openai"]["activePromptId"] = nullptr;
+  window["workingDirectoryName"] = "Letters";
+  const auto [text, written] = store.saveChanges(base, window);
+  EXPECT_TRUE(written);
+  const Json stored = store.load().state;
+  EXPECT_EQ(stored["settings"]["customOutputPath"], "/from/the/cli");
+  EXPECT_EQ(stored["settings"]["theme"], "dark");
+  EXPECT_EQ(stored["settings"]["providers"]["openai"]["activePromptId"], nullptr);
+  EXPECT_EQ(stored["workingDirectoryName"], "Letters");
+  EXPECT_EQ(storedText(), text);
+  EXPECT_FALSE(store.saveChanges(window, window).second) << "nothing changed, nothing written";
+}
+
+// Two processes are two connections to one file: each change waits for the other.
+TEST_F(SettingsStoreTest, ChangesThroughTwoConnectionsAtOnceAreAllKept) {
+  constexpr int kChangesEach = 25;
+  auto appendModels = [&](const std::string& prefix) {
+    auto connection = platform::AppDatabase::Open(folder / "app.db");
+    SettingsStore other(*connection);
+    for (int i = 0; i < kChangesEach; ++i) {
+      other.changeSettings([&](Json settings) {
+        settings["selectedModels"].push_back(prefix + std::to_string(i));
+        return settings;
+      });
+    }
+  };
+  std::thread first(appendModels, "a");
+  std::thread second(appendModels, "b");
+  first.join();
+  second.join();
+  EXPECT_EQ(store.settings()["selectedModels"].size(), 2u * kChangesEach);
 }
 
 TEST(UpdateSettings, AnotherProviderEmptiesTheSelectedModels) {

@@ -45,7 +45,7 @@ export interface HostCommands {
 
   // The settings part of the store, kept in the app database and shared by every window.
   settings_load: { args: Nothing; reply: SettingsLoadReply };
-  settings_save: { args: { state: Record<string, unknown> }; reply: { text: string } };
+  settings_save: { args: { state: Record<string, unknown>; base?: Record<string, unknown> }; reply: { text: string } };
 
   // Key-value local storage shared by every window (the extension storage lives here).
   local_storage_get: { args: { keys: string[] }; reply: Record<string, string> };

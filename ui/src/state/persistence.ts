@@ -14,7 +14,8 @@ export const STORAGE_VERSION = 2;
 
 export interface SettingsHost {
   load(): Promise<{ text: string | null; version: number; state: Record<string, unknown> | null }>;
-  save(state: SettingsPart): Promise<unknown>;
+  /** `base` is the part this window last loaded or wrote, so that only its own changes are stored. */
+  save(state: SettingsPart, base: SettingsPart): Promise<unknown>;
 }
 
 export function settingsPartOf(state: SettingsPart): SettingsPart {
@@ -67,6 +68,8 @@ export async function loadState(host: SettingsHost, keys: ApiKeyCache, session: 
 
 export class Persistence {
   private lastSettingsText: string;
+  /** The part as this window last loaded, sent or received it, keys blanked: the base of its next save. */
+  private lastSentPart: SettingsPart;
   private readonly writes = new OrderedWrites();
 
   constructor(
@@ -75,7 +78,9 @@ export class Persistence {
     private readonly keys: ApiKeyCache,
     private readonly session: Storage | null,
   ) {
-    this.lastSettingsText = comparisonText(settingsPartOf(store.getState()));
+    const part = settingsPartOf(store.getState());
+    this.lastSettingsText = comparisonText(part);
+    this.lastSentPart = { ...part, settings: withoutKeys(part.settings) };
   }
 
   /** Writes after every change of the store; returns the unsubscribe function. */
@@ -91,6 +96,7 @@ export class Persistence {
     const text = comparisonText(part);
     if (text === this.lastSettingsText) return;
     this.lastSettingsText = text;
+    this.lastSentPart = { ...settingsPartOf(incoming), settings: withoutKeys(incoming.settings as Settings) };
     this.store.getState().replaceSettingsPart(part);
   }
 
@@ -107,7 +113,13 @@ export class Persistence {
     const stored = { ...part, settings: withoutKeys(part.settings) };
     this.writes.write(
       "settings",
-      () => this.host.save(stored),
+      // The base is taken when the write is sent: a change that waited and was replaced by a
+      // newer one was never stored, so its fields must count as changed too.
+      () => {
+        const base = this.lastSentPart;
+        this.lastSentPart = stored;
+        return this.host.save(stored, base);
+      },
       (error) => console.error("Failed to persist settings:", error),
     );
   }

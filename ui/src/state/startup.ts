@@ -18,7 +18,11 @@ function sessionStorageOrNull(): Storage | null {
 export function settingsHost(bridge: Bridge): SettingsHost {
   return {
     load: () => bridge.invoke("settings_load", {}),
-    save: (state) => bridge.invoke("settings_save", { state: state as unknown as Record<string, unknown> }),
+    save: (state, base) =>
+      bridge.invoke("settings_save", {
+        state: state as unknown as Record<string, unknown>,
+        base: base as unknown as Record<string, unknown>,
+      }),
   };
 }
 

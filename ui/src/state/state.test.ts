@@ -156,6 +156,31 @@ describe("persistence", () => {
     expect(saved.map((part) => part.settings.threadCount)).toEqual([loaded.part.settings.threadCount, 4]);
   });
 
+  it("sends with each save the part it sent before, so the host writes only this window's changes", async () => {
+    const pending: (() => void)[] = [];
+    const sent: { state: SettingsPart; base: SettingsPart }[] = [];
+    const host: SettingsHost = {
+      load: recordingHost().load,
+      save: (state, base) => (sent.push({ state, base }), new Promise<null>((resolve) => pending.push(() => resolve(null)))),
+    };
+    const keys = new ApiKeyCache({ getMany: async () => ({}), set: async () => null, remove: async () => null });
+    const loaded = await loadState(host, keys, memoryStorage());
+    const store = createAppStore(loaded.part, loaded.place);
+    new Persistence(store, host, keys, memoryStorage()).start();
+
+    store.getState().setTheme("dark");
+    store.getState().updateSettings({ threadCount: 3 }); // waits, then is replaced by the next change
+    store.getState().updateSettings({ threadCount: 4 });
+    while (pending.length > 0) {
+      pending.shift()!();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    expect(sent).toHaveLength(2);
+    expect(sent[0].base.settings.theme).toBe(loaded.part.settings.theme);
+    expect(sent[1].base).toEqual(sent[0].state);
+    expect(sent[1].state.settings.threadCount).toBe(4);
+  });
+
   it("drops a place stored by an older version", async () => {
     const session = memoryStorage();
     session.setItem(STORAGE_KEY, JSON.stringify({ state: { view: "library" }, version: 1 }));
