@@ -43,15 +43,21 @@ PageSize rasterSize(const fz_rect& bounds, double scale) {
   return {side(bounds.x1 - bounds.x0), side(bounds.y1 - bounds.y0)};
 }
 
-// The page at `dpi`, or at the largest scale whose raster fits the pixel budget.
+bool withinLimits(PageSize size) {
+  return static_cast<double>(size.width) * size.height <= kPagePixelBudget &&
+         std::max(size.width, size.height) <= kMaxPageSide;
+}
+
+// The page at `dpi`, or at the largest scale whose raster fits the pixel budget and the
+// longest side a JPEG can hold (a sliver a few points wide and metres long).
 Raster rasterFor(const fz_rect& bounds, int dpi) {
   double scale = dpi / kPointsPerInch;
   PageSize size = rasterSize(bounds, scale);
   const double pixels = static_cast<double>(size.width) * size.height;
   if (pixels > kPagePixelBudget) scale *= std::sqrt(kPagePixelBudget / pixels);
-  for (size = rasterSize(bounds, scale);
-       static_cast<double>(size.width) * size.height > kPagePixelBudget;
-       size = rasterSize(bounds, scale)) {
+  const double longestPoints = std::max(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
+  scale = std::min(scale, kMaxPageSide / longestPoints);
+  for (size = rasterSize(bounds, scale); !withinLimits(size); size = rasterSize(bounds, scale)) {
     scale *= kBudgetShrink;
   }
   const fz_matrix transform = fz_concat(fz_translate(-bounds.x0, -bounds.y0),

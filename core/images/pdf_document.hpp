@@ -26,6 +26,8 @@ constexpr double kPageJpegQuality = 0.95;
 // A page whose raster at the asked resolution would exceed this many pixels (a poster, a
 // mis-sized scan) is rendered at the largest scale within it instead of exhausting memory.
 constexpr double kPagePixelBudget = 100'000'000;
+// The longest side a JPEG can hold; a longer page is drawn smaller so that it still encodes.
+constexpr int kMaxPageSide = 65'500;
 
 struct PageSize {
   int width = 0;

@@ -1,5 +1,7 @@
 #include "core/images/pdf_open.hpp"
 
+#include "core/images/page_tree.hpp"
+
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
@@ -25,6 +27,8 @@ Opened unlockAndCount(fz_context* context, fz_document* document, std::string& e
       opened.locked = true;
     } else {
       opened.pages = fz_count_pages(context, document);
+      pdf_document* pdf = pdf_document_from_fz_document(context, document);
+      if (pdf) opened.pages = countPageTreePages(context, pdf, opened.pages);
     }
   }
   fz_catch(context) {

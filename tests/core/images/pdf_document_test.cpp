@@ -84,6 +84,25 @@ TEST(PdfDocument, OversizedPageIsRenderedWithinThePixelBudget) {
   EXPECT_EQ(size.width, size.height);
 }
 
+// 1 x 100,000 pt is few pixels but far longer than a JPEG side may be: drawn smaller, it encodes.
+TEST(PdfDocument, SliverPageIsDrawnWithinTheLongestJpegSide) {
+  quillmark::testing::TempFolder folder;
+  const auto path = writePdf(folder, "sliver.pdf", makePdf({{1, 100000, ""}}));
+  PdfDocument document = PdfDocument::open(path);
+  const RenderedPage page = document.renderPage(1, 300);
+  EXPECT_LE(page.height, kMaxPageSide);
+  EXPECT_GT(page.height, kMaxPageSide - 100);
+  EXPECT_EQ(decodeBase64Image(page.imageData).rows, page.height);
+}
+
+// A page tree that claims a million pages over one real page holds one page.
+TEST(PdfDocument, PageCountIsThePagesTheTreeReallyHolds) {
+  quillmark::testing::TempFolder folder;
+  const auto path = writePdf(folder, "claims.pdf", makePdf({kLetterWithBox}, {.claimedPageCount = 1'000'000}));
+  EXPECT_EQ(getPdfPageCount(path), 1);
+  EXPECT_EQ(getPdfPageSizes(path, 72).size(), 1u);
+}
+
 TEST(PdfDocument, PageNumbersOutsideTheDocumentAreRefusedByName) {
   quillmark::testing::TempFolder folder;
   const auto path = writePdf(folder, "two.pdf", makePdf({kLetterWithBox, kLetterWithBox}));

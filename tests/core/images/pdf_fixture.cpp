@@ -58,8 +58,8 @@ std::string makePdf(const std::vector<FixturePage>& pages, FixtureOptions option
          << page.height << "] /Contents " << content << " 0 R >>";
     kids += std::to_string(writer.add(body.str())) + " 0 R ";
   }
-  writer.set(tree, "<< /Type /Pages /Kids [" + kids + "] /Count " +
-                       std::to_string(pages.size()) + " >>");
+  const std::size_t count = options.claimedPageCount.value_or(pages.size());
+  writer.set(tree, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
   std::string trailerExtra;
   if (options.encrypted) {
     const std::string filler(64, 'A');  // no password derives these keys

@@ -3,6 +3,7 @@
 // pages of any size with a drawing, an encrypted file, a file with no pages.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct FixturePage {
 
 struct FixtureOptions {
   bool encrypted = false;  // a standard security handler whose empty password does not open it
+  std::optional<std::size_t> claimedPageCount;  // the page tree's /Count, when it should lie
 };
 
 std::string makePdf(const std::vector<FixturePage>& pages, FixtureOptions options = {});
