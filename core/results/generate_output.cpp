@@ -6,6 +6,7 @@
 #include "core/results/text_exports.hpp"
 #include "core/results/zip_writer.hpp"
 #include "core/platform/atomic_file.hpp"
+#include "core/platform/free_file_name.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/versions.hpp"
 #include "core/util/error.hpp"
@@ -60,20 +61,19 @@ ExportResult generateOutput(const ExportRequest& request, const fs::path& target
   fs::create_directories(targetFolder, error);
   if (error) throw util::Error(util::ErrorKind::Io, "Could not create " + targetFolder.string() + ": " + error.message());
   removeStalePartials(targetFolder);
-  const fs::path final = targetFolder / outputFileName(request.format, request.batchName, request.time);
-  // Written beside the final name and renamed when complete, so a failed or cancelled export
-  // never leaves a half-written file under the name, nor replaces an earlier one.
-  const fs::path partial = fs::path(final.string() + kPartialSuffix);
+  const std::string name = outputFileName(request.format, request.batchName, request.time);
+  // Written beside the final name and moved there when complete, so a failed or cancelled
+  // export never leaves a half-written file under the name; an earlier export of the same name
+  // (the same minute) keeps its file and this one takes the next free name.
+  const fs::path partial = targetFolder / (name + kPartialSuffix);
   ExportResult result;
   try {
     if (!writeFormat(partial, request, result, stop)) return result;
-    fs::rename(partial, final, error);
-    if (error) throw util::Error(util::ErrorKind::Io, "Could not write " + final.string() + ": " + error.message());
+    result.path = platform::moveToFreeName(partial, targetFolder, name);
   } catch (...) {
     fs::remove(partial, error);
     throw;
   }
-  result.path = final;
   return result;
 }
 

@@ -32,8 +32,8 @@ struct ExportResult {
   std::vector<std::string> leftOut;  // PAGE XML: file names of the pages without an image size
 };
 
-// Writes the export into `targetFolder` (created when missing), replacing a file of the same
-// name only once the new one is complete. Throws util::Error: Invalid for a batch without
+// Writes the export into `targetFolder` (created when missing) under its output name, or the
+// next free one ("... (2).pdf") when a file of that name exists: nothing is ever replaced. Throws util::Error: Invalid for a batch without
 // pages or PAGE XML without a source folder; Io when writing fails (nothing is left behind);
 // CancelledError when `stop` fires.
 ExportResult generateOutput(const ExportRequest& request, const std::filesystem::path& targetFolder,

@@ -61,6 +61,19 @@ TEST_F(ExportVerb, WritesTheFileUnderItsOutputNameAndPrintsThePath) {
   EXPECT_EQ(header, "filename,transcription,provider,model,date,version");
 }
 
+// Regression: a text PDF and a PDF with images of one batch in the same minute share their
+// name, and the second export replaced the first.
+TEST_F(ExportVerb, ExportsOfTheSameNameNeverReplaceEachOther) {
+  const std::string out = (home / "out").string();
+  const auto text = run({"export", "batch-1", "--format", "pdf", "--out", out});
+  const auto images = run({"export", "batch-1", "--format", "pdf-with-images", "--out", out});
+  ASSERT_EQ(text.exitStatus, 0) << text.err;
+  ASSERT_EQ(images.exitStatus, 0) << images.err;
+  EXPECT_NE(text.out, images.out);
+  const auto files = std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator());
+  EXPECT_EQ(files, 2);
+}
+
 TEST_F(ExportVerb, PageXmlLeavesOutPagesWithoutTheirImageAndSaysSo) {
   const auto result = run({"export", "batch-1", "--format", "page-xml", "--source", (home / "source").string(),
                            "--out", (home / "out").string(), "--json"});

@@ -12,32 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FreeNameCase {
-  const char* name;
-  std::vector<std::string> existing;
-  const char* expected;
-};
-
-class FreeDestination : public ::testing::TestWithParam<FreeNameCase> {};
-
-TEST_P(FreeDestination, NumbersATakenName) {
-  const auto& param = GetParam();
-  const fs::path folder = "/saves";
-  const auto taken = [&](const fs::path& path) {
-    return std::find(param.existing.begin(), param.existing.end(), path.filename().string()) !=
-           param.existing.end();
-  };
-  EXPECT_EQ(freeDestination(folder, param.name, taken), folder / param.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, FreeDestination,
-    ::testing::Values(FreeNameCase{"report.pdf", {}, "report.pdf"},
-                      FreeNameCase{"report.pdf", {"report.pdf"}, "report (2).pdf"},
-                      FreeNameCase{"report.pdf", {"report.pdf", "report (2).pdf"}, "report (3).pdf"},
-                      FreeNameCase{"notes", {"notes"}, "notes (2)"},
-                      FreeNameCase{"page.tar.gz", {"page.tar.gz"}, "page.tar (2).gz"}));
-
 TEST(DownloadName, KeepsOnlyTheLastComponent) {
   EXPECT_EQ(downloadName("report.pdf"), "report.pdf");
   EXPECT_EQ(downloadName("../../etc/passwd"), "passwd");

@@ -3,6 +3,7 @@
 #include "host/src/bridge/host_services.hpp"
 
 #include "core/platform/app_paths.hpp"
+#include "core/platform/free_file_name.hpp"
 #include "core/util/error.hpp"
 
 #include <QDir>
@@ -11,19 +12,6 @@
 
 namespace quillmark::host {
 namespace fs = std::filesystem;
-
-fs::path freeDestination(const fs::path& folder, const std::string& name,
-                         const std::function<bool(const fs::path&)>& taken) {
-  fs::path candidate = folder / name;
-  if (!taken(candidate)) return candidate;
-  const auto dot = name.rfind('.');
-  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-  const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
-  for (unsigned n = 2;; ++n) {
-    candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
-    if (!taken(candidate)) return candidate;
-  }
-}
 
 std::string downloadName(const std::string& proposed) {
   const std::string name = fs::path(proposed).filename().string();
@@ -53,7 +41,7 @@ std::optional<fs::path> SavedFiles::folder() const {
 
 fs::path SavedFiles::reserve(const fs::path& folder, const std::string& name) {
   std::lock_guard lock(mutex_);
-  const fs::path path = freeDestination(folder, name, [this](const fs::path& candidate) {
+  const fs::path path = platform::freeFileName(folder, name, [this](const fs::path& candidate) {
     std::error_code error;
     return reserved_.count(candidate) > 0 || fs::exists(fs::symlink_status(candidate, error));
   });
@@ -93,25 +81,6 @@ fs::path HostServices::saveFinishedFile(const std::string&, const std::string&, 
   throw util::Error(util::ErrorKind::Internal, "saving files is not available here");
 }
 
-namespace {
-
-// A rename when the file is on the save folder's file system; otherwise a copy beside the
-// destination (the kernel moves the bytes) renamed into place, so a half copy never shows.
-void moveInto(const fs::path& finished, const fs::path& destination) {
-  std::error_code error;
-  fs::rename(finished, destination, error);
-  if (!error) return;
-  const fs::path partial = destination.parent_path() / ("." + destination.filename().string() + ".part");
-  fs::copy_file(finished, partial, fs::copy_options::overwrite_existing, error);
-  if (!error) fs::rename(partial, destination, error);
-  if (!error) return;
-  std::error_code ignored;
-  fs::remove(partial, ignored);
-  throw util::Error(util::ErrorKind::Io, "Could not save " + destination.filename().string() + ": " + error.message());
-}
-
-}  // namespace
-
 fs::path SavedFiles::save(const std::string& proposedName, const fs::path& finishedFile,
                           const AskForFolder& askForFolder) {
   auto target = folder();
@@ -120,14 +89,15 @@ fs::path SavedFiles::save(const std::string& proposedName, const fs::path& finis
   if (!target || !fs::is_directory(*target, error)) {
     throw util::Error(util::ErrorKind::Cancelled, "The file was not saved because no folder was chosen to save it in.");
   }
-  const fs::path path = reserve(*target, downloadName(proposedName));
-  try {
-    moveInto(finishedFile, path);
-  } catch (...) {
-    release(path);
-    throw;
+  std::string name = downloadName(proposedName);
+  {
+    // Downloads in progress hold their names in `reserved_` until they finish.
+    const std::lock_guard lock(mutex_);
+    name = platform::freeFileName(*target, name, [this](const fs::path& candidate) {
+             return reserved_.count(candidate) > 0;
+           }).filename().string();
   }
-  release(path);
+  const fs::path path = platform::moveToFreeName(finishedFile, *target, name);
   announce(path);
   return path;
 }

@@ -22,11 +22,6 @@ namespace quillmark::host {
 
 class HostServices;
 
-// `name` in `folder` when no such file exists, else "{stem} ({n}).{ext}" (or "{stem} ({n})")
-// for the first n = 2, 3, ... whose path `taken` says is free.
-std::filesystem::path freeDestination(const std::filesystem::path& folder, const std::string& name,
-                                      const std::function<bool(const std::filesystem::path&)>& taken);
-
 // The last path component of a proposed name, "download" when there is none usable.
 std::string downloadName(const std::string& proposed);
 
