@@ -6,7 +6,6 @@
 #include "core/engine/reply_text.hpp"
 #include "core/engine/text_helpers.hpp"
 #include "core/platform/endpoints.hpp"
-#include "core/util/error.hpp"
 
 namespace quillmark::engine {
 namespace {
@@ -34,14 +33,6 @@ std::optional<std::string> cleanupFinish(const nlohmann::json* choice) {
 // OpenRouter's own count when it gives one (even 0), else the upstream provider's.
 long long countOrFallback(const nlohmann::json& usage, const char* key, const char* fallback) {
   return numberMember(&usage, key) ? countMember(&usage, key) : countMember(&usage, fallback);
-}
-
-[[noreturn]] void throwReplyError(const nlohmann::json& error) {
-  std::string message = stringMember(&error, "message").value_or("OpenRouter returned an error");
-  if (const nlohmann::json* code = member(&error, "code"); code && !code->is_null()) {
-    message += " (" + (code->is_string() ? code->get<std::string>() : code->dump()) + ")";
-  }
-  throw util::Error(util::ErrorKind::Provider, message);
 }
 
 }  // namespace
@@ -98,9 +89,6 @@ CleanupResult OpenRouterClient::cleanup(const CleanupRequest& request) {
   const ModelSettings& config = request.config;
   const nlohmann::json reply =
       post(buildOpenRouterBody(config, request.textPrompt, request.imageBase64), request.stop);
-  if (const nlohmann::json* error = member(&reply, "error"); error && error->is_object()) {
-    throwReplyError(*error);
-  }
   const nlohmann::json* choice = firstChoice(reply);
   const nlohmann::json* message = member(choice, "message");
   CleanupResult result;

@@ -3,6 +3,8 @@
 #include "core/engine/rate_limit_error.hpp"
 #include "core/util/error.hpp"
 
+#include <optional>
+
 namespace quillmark::engine {
 namespace {
 
@@ -34,15 +36,32 @@ bool isRateLimited(RateLimitRule rule, long status, const nlohmann::json& body) 
   return false;
 }
 
-[[noreturn]] void throwForStatus(const ProviderPost& post, const platform::HttpResponse& response) {
-  // An unreadable error body counts as an empty one.
-  const nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
-  if (isRateLimited(post.rateLimit, response.status, body)) {
+[[noreturn]] void throwForStatus(const ProviderPost& post, const platform::HttpResponse& response, long status,
+                                 const nlohmann::json& body) {
+  if (isRateLimited(post.rateLimit, status, body)) {
     throw RateLimitError(errorField(body, "message").value_or("Rate limit exceeded"),
                          retryAfterMs(response.header("retry-after")));
   }
-  throw Error(ErrorKind::Provider, providerStatusMessage(post.providerName, response.status, body,
-                                                         post.adviseOtherModelOn404));
+  throw Error(ErrorKind::Provider, providerStatusMessage(post.providerName, status, body, post.adviseOtherModelOn404));
+}
+
+// Gateways (OpenRouter above all) may answer 200 with {"error": {"message", "code"}} when the
+// model behind them failed or was rate limited. Such a reply is that failure, with the status
+// its code names (0 when it names none), never a reply without text.
+std::optional<long> inBandErrorStatus(const nlohmann::json& reply) {
+  if (!reply.is_object()) return std::nullopt;
+  const auto error = reply.find("error");
+  if (error == reply.end() || !error->is_object()) return std::nullopt;
+  const auto code = error->find("code");
+  if (code == error->end()) return 0;
+  if (code->is_number_integer()) return code->get<long>();
+  if (code->is_string()) {
+    const std::string text = code->get<std::string>();
+    if (!text.empty() && text.size() <= 3 && text.find_first_not_of("0123456789") == std::string::npos) {
+      return std::stol(text);
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -51,8 +70,10 @@ std::string providerStatusMessage(std::string_view providerName, long status,
                                   const nlohmann::json& body, bool adviseOtherModelOn404) {
   const std::string name(providerName);
   const auto detail = errorField(body, "message");
-  const std::string message = name + " API error: " + std::to_string(status) +
-                              (detail && !detail->empty() ? " - " + *detail : "");
+  const bool hasDetail = detail && !detail->empty();
+  const std::string message = status != 0 ? name + " API error: " + std::to_string(status) +
+                                                (hasDetail ? " - " + *detail : "")
+                                          : name + " API error" + (hasDetail ? ": " + *detail : "");
   if (status == kUnauthorized) {
     return name + " did not accept the API key. Check the key in Settings. (" + message + ")";
   }
@@ -73,15 +94,20 @@ nlohmann::json postToProvider(platform::HttpClient& http, const ProviderPost& po
   request.body = post.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   const platform::HttpResponse response = http.send(request, post.stop);
   if (!response.completed()) {
-    throw Error(ErrorKind::Provider, std::string(post.providerName) +
-                                         " could not be reached: " + response.transportMessage);
+    // A reply head means the provider was reached and its reply broke off on the way.
+    const std::string what = response.status != 0 ? "'s reply was cut off: " : " could not be reached: ";
+    throw Error(ErrorKind::Provider, std::string(post.providerName) + what + response.transportMessage);
   }
-  if (response.status < 200 || response.status > 299) throwForStatus(post, response);
+  if (response.status < 200 || response.status > 299) {
+    // An unreadable error body counts as an empty one.
+    throwForStatus(post, response, response.status, nlohmann::json::parse(response.body, nullptr, false));
+  }
   nlohmann::json reply = nlohmann::json::parse(response.body, nullptr, false);
   if (reply.is_discarded()) {
     throw Error(ErrorKind::Format,
                 std::string(post.providerName) + " sent a reply that is not valid JSON");
   }
+  if (const auto status = inBandErrorStatus(reply)) throwForStatus(post, response, *status, reply);
   return reply;
 }
 

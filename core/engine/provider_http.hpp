@@ -29,11 +29,12 @@ struct ProviderPost {
 };
 
 // Throws util::CancelledError when stopped, util::Error (Provider) for a transport failure or
-// a failed status, RateLimitError for too many requests, util::Error (Format) when a 2xx reply
-// is not JSON.
+// a failed status (also one reported inside a 2xx reply as {"error": ...}), RateLimitError for
+// too many requests (in either form), util::Error (Format) when a 2xx reply is not JSON.
 nlohmann::json postToProvider(platform::HttpClient& http, const ProviderPost& post);
 
-// The user's message for a failed status (not a rate limit). `body` may be any JSON.
+// The user's message for a failed status (not a rate limit); status 0 when the provider named
+// none. `body` may be any JSON.
 std::string providerStatusMessage(std::string_view providerName, long status,
                                   const nlohmann::json& body, bool adviseOtherModelOn404);
 

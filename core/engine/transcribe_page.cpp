@@ -31,6 +31,13 @@ void checkReply(const DriverResult& result, bool fallback) {
   }
 }
 
+// A request this system refuses to send (a destination outside the allow-list) is refused
+// the same way on every attempt and for the fallback model too.
+bool isRefusedRequest(const std::exception& error) {
+  const auto* failure = dynamic_cast<const util::Error*>(&error);
+  return failure && failure->kind() == util::ErrorKind::Invalid;
+}
+
 void waitBeforeRetry(const PageTranscription& page, const std::exception& error, int attempt,
                      bool fallback) {
   if (const auto wait = rateLimitWait(error)) {
@@ -61,6 +68,7 @@ std::optional<DriverResult> runModel(const PageTranscription& page, PageRequests
     } catch (const util::CancelledError&) {
       throw;
     } catch (const std::exception& error) {
+      if (isRefusedRequest(error)) throw;
       lastError = std::current_exception();
       if (attempt < retries) waitBeforeRetry(page, error, attempt, run.fallback);
     }

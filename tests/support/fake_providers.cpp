@@ -49,6 +49,14 @@ void FakeProviderServer::answer(const httplib::Request& request, httplib::Respon
   }
   response.status = reply.status;
   for (const auto& [name, value] : reply.headers) response.set_header(name, value);
+  if (reply.cutHalfway) {
+    response.set_content_provider(reply.body.size(), "application/json",
+                                  [body = reply.body](size_t, size_t, httplib::DataSink& sink) {
+                                    sink.write(body.data(), body.size() / 2);
+                                    return false;
+                                  });
+    return;
+  }
   if (!reply.stallHalfway) {
     response.set_content(reply.body, "application/json");
     return;

@@ -35,6 +35,8 @@ struct ScriptedReply {
   std::vector<std::pair<std::string, std::string>> headers;
   // Sends the first half of the body, then holds the connection until the server is released.
   bool stallHalfway = false;
+  // Announces the whole body's length, sends the first half and closes the connection.
+  bool cutHalfway = false;
 };
 
 class FakeProviderServer {

@@ -144,6 +144,8 @@ const std::vector<FailureCase> kFailureCases = {
      "Local model API error: 404 - model not found", std::nullopt},
     {"UnreadableErrorBody", "openrouter", rawReply(500, "<html>oops</html>"), "OpenRouter API error: 500",
      std::nullopt},
+    {"ReplyCutOffIsNotUnreachable", "anthropic", {200, std::string(400, ' ') + "{}", {}, false, true},
+     "Anthropic's reply was cut off: Transferred a partial file", std::nullopt},
     {"MalformedSuccessBody", "openai", rawReply(200, "{\"choices\": ["),
      "OpenAI sent a reply that is not valid JSON", std::nullopt},
     {"GeminiSafetyBlock", "google",
@@ -151,7 +153,18 @@ const std::vector<FailureCase> kFailureCases = {
      "Content blocked by Google safety filters: PROHIBITED_CONTENT", std::nullopt},
     {"OpenRouterCleanupErrorInASuccessfulReply", "openrouter",
      testing::jsonReply({{"error", {{"message", "Upstream failed"}, {"code", 502}}}}),
-     "Upstream failed (502)", std::nullopt, true},
+     "OpenRouter API error: 502 - Upstream failed", std::nullopt, true},
+    // Regression: an error inside a 200 reply was read as a reply without text.
+    {"ErrorInASuccessfulReplyIsTheProvidersMessage", "openai",
+     testing::jsonReply({{"error", {{"message", "The server had an error"}, {"code", "server_error"}}}}),
+     "OpenAI API error: The server had an error", std::nullopt},
+    {"RateLimitInASuccessfulReplyIsARateLimit", "openrouter",
+     {200, R"({"error":{"message":"Rate limit exceeded: free-models-per-min","code":429}})", {{"Retry-After", "12"}},
+      false},
+     "Rate limit exceeded: free-models-per-min", 12000},
+    {"GeminiQuotaInASuccessfulReplyIsARateLimit", "google",
+     testing::jsonReply({{"error", {{"message", "Quota exceeded"}, {"status", "RESOURCE_EXHAUSTED"}}}}),
+     "Quota exceeded", 60000},
 };
 
 class ProviderFailures : public ::testing::TestWithParam<FailureCase> {

@@ -85,6 +85,13 @@ const std::vector<DriverCase> kDriverCases = {
      .text = "Page text",
      .waitsMs = {60007},
      .requests = 2},
+    // Regression: the provider's own error inside a 200 reply became "Empty transcription received".
+    {.name = "RateLimitInsideASuccessfulReplyIsWaitedOut",
+     .script = {testing::jsonReply({{"error", {{"message", "Rate limit exceeded: free-models-per-min"}, {"code", 429}}}}),
+                chatCompletionReply("Page text")},
+     .text = "Page text",
+     .waitsMs = {60007},
+     .requests = 2},
     {.name = "LastErrorAfterEveryAttemptFailed",
      .script = {errorReply(500, "one"), errorReply(500, "two"), errorReply(500, "three"),
                 errorReply(500, "four")},
@@ -310,6 +317,22 @@ TEST(Driver, CancellationEndsAWaitAndIsNeverRetried) {
 
   EXPECT_THROW(transcribePage(page), util::CancelledError);  // stopped before the first attempt
   EXPECT_EQ(provider.fake.requests().size(), 1u);
+}
+
+// A destination the allow-list refuses cannot become allowed by waiting: one refusal, no retry,
+// no fallback.
+TEST(Driver, RefusedDestinationIsNotRetried) {
+  RecordedTiming recorded;
+  PageTranscription page = pageFor("local", "llava:7b", recorded);
+  page.settings.baseUrl = "http://192.0.2.10:8080/v1";
+  page.settings.fallbackEnabled = true;
+  try {
+    transcribePage(page);
+    ADD_FAILURE() << "no error";
+  } catch (const util::Error& error) {
+    EXPECT_EQ(error.kind(), util::ErrorKind::Invalid) << error.what();
+  }
+  EXPECT_TRUE(recorded.waitsMs.empty());
 }
 
 TEST(Driver, RealTimingWaitEndsOnStop) {
