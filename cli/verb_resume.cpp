@@ -12,6 +12,7 @@
 #include "core/platform/app_database.hpp"
 #include "core/processing/resume_matching.hpp"
 #include "core/processing/run_session.hpp"
+#include "core/state/providers.hpp"
 #include "core/storage/batch_list.hpp"
 #include "core/storage/handle_store.hpp"
 
@@ -20,7 +21,18 @@ namespace {
 
 struct ResumeOptions {
   frontend::ResumeOverrides resume;
+  ProviderFlags provider;
 };
+
+// A batch is best resumed with the provider that made it; the settings may name another.
+void warnOfAnotherProvider(const std::filesystem::path& workingFolder, const std::string& batchId,
+                           const std::string& provider) {
+  const auto batch = storage::loadBatch(workingFolder, batchId);
+  if (!batch || batch->manifest.provider.empty() || batch->manifest.provider == provider) return;
+  printError("Batch " + batchId + " was made with " + state::providerLabel(batch->manifest.provider) +
+             "; resuming with " + state::providerLabel(provider) + ". Use --provider " + batch->manifest.provider +
+             " to resume with the provider that made it.");
+}
 
 // A batch with nothing outstanding is complete, which is success, not a resume that failed to
 // start. Reading it first also reports a damaged batch before any provider is chosen.
@@ -42,9 +54,13 @@ bool reportComplete(const std::filesystem::path& workingFolder, const std::strin
 int runResume(const ResumeOptions& options, const CommonOptions& common) {
   if (reportComplete(resolveWorkingFolder(common), options.resume.batchId, common.json)) return kExitSuccess;
   const InterruptStop interrupt;
-  const ProviderChoice choice = chooseProvider({});  // the selected provider, with its key
+  const ProviderChoice choice = chooseProvider(options.provider);  // with its key
+  warnOfAnotherProvider(resolveWorkingFolder(common), options.resume.batchId, choice.provider);
   frontend::ResumeOverrides overrides = options.resume;
   overrides.apiKey = choice.apiKey;
+  overrides.provider = choice.provider;
+  overrides.model = options.provider.model;
+  overrides.baseUrl = options.provider.baseUrl;
   storage::HandleStore handles(platform::AppDatabase::shared());
   frontend::FrontendContext context;
   context.workingFolder = resolveWorkingFolder(common);
@@ -58,6 +74,15 @@ int runResume(const ResumeOptions& options, const CommonOptions& common) {
   return finishRun(session, printer, interrupt, common.json);
 }
 
+std::vector<Flag<ResumeOptions>> resumeFlags() {
+  std::vector<Flag<ResumeOptions>> flags = providerFlags(&ResumeOptions::provider);
+  flags.push_back({"--source", "DIR", "the folder of the batch's documents; default: the one remembered for it",
+                   [](ResumeOptions& options, const std::string& value) {
+                     options.resume.sourceFolder = std::filesystem::absolute(value);
+                   }});
+  return flags;
+}
+
 }  // namespace
 
 Verb resumeVerb() {
@@ -67,15 +92,12 @@ Verb resumeVerb() {
       .operands = "BATCH_ID",
       .description = "Finds the batch's unfinished and failed documents and the pages missing from its PDFs,\n"
                      "matches them to the files of its source folder (or DIR, searched with subfolders),\n"
-                     "sends them with the provider and primary model chosen in Settings, and finalizes\n"
-                     "the batch again. A batch that another window or process is running is left alone.",
+                     "sends them with the provider and primary model chosen in Settings (or --provider,\n"
+                     "--model), and finalizes the batch again; a batch made with another provider is warned of. A batch that another window or process is running is left alone.",
       .exitStatus = "Exit status: 0 every document completed (also when nothing was left to send), 1 the\n"
                     "resume could not start (no such batch, a damaged one, one running elsewhere), 2 usage\n"
                     "error, 3 the batch finished with failures, 130 cancelled with Ctrl+C.",
-      .flags = {{"--source", "DIR", "the folder of the batch's documents; default: the one remembered for it",
-                 [](ResumeOptions& options, const std::string& value) {
-                   options.resume.sourceFolder = std::filesystem::absolute(value);
-                 }}},
+      .flags = resumeFlags(),
       .workingFolder = true,
       .takeOperands =
           [](ResumeOptions& options, std::vector<std::string> operands) {

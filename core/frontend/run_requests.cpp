@@ -68,13 +68,15 @@ processing::LiveRunRequest liveRunRequest(const AppSettings& settings, const Run
 
 processing::ResumeRequest resumeRequest(const AppSettings& settings, const ResumeOverrides& overrides,
                                         const FrontendContext& context) {
-  const std::string& id = settings.selectedProvider;
+  const std::string id = runProviderId(settings, overrides.provider);
   processing::ResumeRequest request;
   request.workingFolder = context.workingFolder;
   request.batchId = overrides.batchId;
   request.sourceFolder = overrides.sourceFolder;
   request.provider = runProvider(settings, id, {}, keyFor(id, overrides.apiKey, context));
   request.provider.models.clear();  // a resume uses the configured primary model alone
+  if (overrides.model) request.provider.settings.primaryModel.model = *overrides.model;
+  if (overrides.baseUrl) request.provider.settings.baseUrl = *overrides.baseUrl;
   request.threadCount = settings.threadCount;
   request.linePositions = settings.linePositions;
   request.services.handles = context.handles;

@@ -43,6 +43,9 @@ struct ResumeOverrides {
   std::string batchId = {};
   std::optional<std::filesystem::path> sourceFolder = {};  // scanned instead of the remembered one
   std::optional<std::string> apiKey = {};
+  std::optional<std::string> provider = {};  // instead of the selected one
+  std::optional<std::string> model = {};     // instead of the provider's primary model
+  std::optional<std::string> baseUrl = {};   // the local server's, instead of the stored one
 };
 
 // The provider a run with these choices uses: the chosen one, else the selected one. Throws
@@ -54,8 +57,9 @@ std::string runProviderId(const AppSettings& settings, const std::optional<std::
 processing::LiveRunRequest liveRunRequest(const AppSettings& settings, const RunOverrides& overrides,
                                           std::vector<images::QueueFile> queue, const FrontendContext& context);
 
-// A resume of a saved batch: the selected provider with its configured primary model alone,
-// the settings' worker count and line positions.
+// A resume of a saved batch: the chosen (else the selected) provider with its configured
+// primary model alone (or the chosen model), the settings' worker count and line positions.
+// Throws util::Error (Invalid) "Unknown provider: {id}".
 processing::ResumeRequest resumeRequest(const AppSettings& settings, const ResumeOverrides& overrides,
                                         const FrontendContext& context);
 

@@ -188,6 +188,41 @@ TEST_F(RunVerbs, ARunKilledHalfwayIsCompletedByResumeWithEveryPageOnDiskExactlyO
   }
 }
 
+// Regression: a batch made with --provider openai was resumed, without a word, on the provider
+// in Settings.
+TEST_F(RunVerbs, ResumeTakesProviderAndModelAndWarnsOfAnotherProviderThanTheBatchs) {
+  testing::SteadyProviderServer provider;
+  testing::writeJpeg(folder / "docs" / "a.jpg");
+  auto env = environment(provider);
+  env.emplace_back("QUILLMARK_ENDPOINT_OPENROUTER", provider.baseUrl());
+  const auto made = runProcess(QUILLMARK_CLI_PATH, transcribe({}), env);
+  ASSERT_EQ(made.exitStatus, 0) << made.err;
+  const std::string id = firstLine(made.out);
+  const std::string work = (folder / "work").string();
+  const auto undoPage = [&] {
+    auto saved = manifest(id);
+    saved["files"][0]["status"] = "error";
+    util::writeJsonFile(folder / "work" / "batches" / id / "manifest.json", saved);
+    std::filesystem::remove(transcriptions(id) / (saved["files"][0]["id"].get<std::string>() + ".json"));
+  };
+  const std::string warning = "Batch " + id + " was made with OpenAI; resuming with OpenRouter. Use --provider openai";
+
+  undoPage();
+  const auto onSettings = runProcess(QUILLMARK_CLI_PATH, {"resume", id, "--working-folder", work}, env);
+  EXPECT_EQ(onSettings.exitStatus, 0) << onSettings.err;
+  EXPECT_NE(onSettings.err.find(warning), std::string::npos) << onSettings.err;
+
+  undoPage();
+  const auto onItsOwn = runProcess(
+      QUILLMARK_CLI_PATH, {"resume", id, "--provider", "openai", "--model", "gpt-resumed", "--working-folder", work}, env);
+  EXPECT_EQ(onItsOwn.exitStatus, 0) << onItsOwn.err;
+  EXPECT_EQ(onItsOwn.err.find("was made with"), std::string::npos) << onItsOwn.err;
+  const auto record = util::readJsonFile(transcriptions(id) / (manifest(id)["files"][0]["id"].get<std::string>() + ".json"));
+  ASSERT_TRUE(record);
+  EXPECT_EQ((*record)["provider"], "openai");
+  EXPECT_EQ((*record)["model"], "gpt-resumed");
+}
+
 // The run lock lives with the batch, so a process with another data folder (another user
 // account, a container, a second XDG_DATA_HOME) sees it too; and the manifest has one owner
 // at a time, so a rename made during the run survives the run's own saves.
