@@ -233,7 +233,7 @@ void endResume(RunSession& session, const ResumeRequest& request, const ResumePl
     update.view = completed > 0 ? "results" : "batches";
   } else {
     update.view = "results";
-    update.logs.push_back(stamped(success(completedLine(finalized ? *finalized : plan.batch.manifest))));
+    update.logs.push_back(stamped(success(completedLine(finalized ? *finalized : plan.batch.manifest, stats))));
   }
   session.publish(std::move(update));
 }

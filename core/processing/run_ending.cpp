@@ -76,7 +76,8 @@ void endNormally(RunSession& session, const LiveRunRequest& request, const stora
   update.fields["activeTask"] = nullptr;
   if (finalized) update.fields["currentBatch"] = *finalized;
   update.view = "results";
-  update.logs.push_back(stamped(success(completedLine(finalized ? *finalized : outcome.manifest))));
+  update.logs.push_back(
+      stamped(success(completedLine(finalized ? *finalized : outcome.manifest, session.field("processingStats")))));
   session.publish(std::move(update));
 }
 
@@ -126,9 +127,17 @@ std::optional<storage::BatchManifest> finalizeRun(RunSession& session, const std
   return std::nullopt;
 }
 
-std::string completedLine(const storage::BatchManifest& manifest) {
-  return "Completed processing " + std::to_string(manifest.stats.completed) + " items (" +
-         std::to_string(manifest.stats.failed) + " failed)";
+std::string completedLine(const storage::BatchManifest& manifest, const Json& pageStats) {
+  std::string line = "Completed processing " + std::to_string(manifest.stats.completed) + " items (" +
+                     std::to_string(manifest.stats.failed) + " failed)";
+  // Items are documents: a PDF with one page missing counts as one failed item, which alone
+  // would hide the pages that were saved.
+  const int pages = pageStats.value("total", 0);
+  const int saved = pageStats.value("completed", 0);
+  if (pages != manifest.stats.total && saved < pages) {
+    line += ": " + std::to_string(saved) + " of " + std::to_string(pages) + " pages saved";
+  }
+  return line;
 }
 
 void endLiveRun(RunSession& session, const LiveRunRequest& request, const storage::BatchManifest& batch,

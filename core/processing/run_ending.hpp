@@ -42,7 +42,9 @@ std::optional<storage::BatchManifest> finalizeRun(RunSession& session, const std
                                                   const std::string& batchId, std::optional<double> totalCost,
                                                   const std::string& failurePrefix);
 
-// "Completed processing {completed} items ({failed} failed)".
-std::string completedLine(const storage::BatchManifest& manifest);
+// "Completed processing {completed} items ({failed} failed)", the document counts of the
+// manifest, followed by ": {saved} of {total} pages saved" from the run's page counts
+// (`pageStats`: processingStats) when pages went unsaved that the document counts do not show.
+std::string completedLine(const storage::BatchManifest& manifest, const nlohmann::ordered_json& pageStats);
 
 }  // namespace quillmark::processing
