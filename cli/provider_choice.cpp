@@ -4,8 +4,11 @@
 #include "core/engine/remote_models.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/frontend/api_key.hpp"
+#include "core/images/image_codec.hpp"
+#include "core/images/pixel_budget.hpp"
 #include "core/frontend/app_settings.hpp"
 #include "core/platform/credential_store.hpp"
+#include "core/platform/file_bytes.hpp"
 #include "core/state/providers.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
@@ -21,6 +24,20 @@
 namespace quillmark::cli {
 namespace {
 
+// The key from the credential store. A server without a desktop session often has no store
+// to reach (no D-Bus session bus); the user is told the way that works there.
+std::optional<std::string> storedApiKey(const std::string& provider, const std::optional<std::string>& given) {
+  try {
+    return frontend::findApiKey(provider, platform::systemCredentialStore(), given);
+  } catch (const util::Error& error) {
+    if (error.kind() != util::ErrorKind::Io) throw;
+    throw util::Error(util::ErrorKind::Io,
+                      std::string(error.what()) +
+                          "\nWithout a desktop session, pass the key in QUILLMARK_API_KEY instead.",
+                      error.name());
+  }
+}
+
 constexpr int kPngToJpegQuality = 92;
 
 bool startsWith(const std::string& bytes, std::string_view magic) {
@@ -29,14 +46,17 @@ bool startsWith(const std::string& bytes, std::string_view magic) {
 
 // Providers are always sent JPEG: a PNG is re-encoded, a JPEG passes unchanged.
 std::string jpegBytes(const std::string& path) {
-  const std::string bytes = readFileBytes(path);
+  const std::string bytes = readImageFile(path);
   if (startsWith(bytes, "\xFF\xD8\xFF")) return bytes;
   if (!startsWith(bytes, "\x89PNG\r\n\x1A\n")) {
     throw util::Error(util::ErrorKind::Invalid, path + ": not a JPEG or PNG image");
   }
-  const std::vector<uchar> encoded(bytes.begin(), bytes.end());
-  const cv::Mat image = cv::imdecode(encoded, cv::IMREAD_COLOR);
-  if (image.empty()) throw util::Error(util::ErrorKind::Format, path + ": the PNG image cannot be decoded");
+  cv::Mat image;
+  try {
+    image = images::decodeImage(bytes);
+  } catch (const util::Error& error) {
+    throw util::Error(error.kind(), path + ": " + error.what());
+  }
   std::vector<uchar> jpeg;
   cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, kPngToJpegQuality});
   return std::string(jpeg.begin(), jpeg.end());
@@ -48,7 +68,7 @@ std::string jpegBytes(const std::string& path) {
 std::string requireApiKey(const std::string& provider) {
   std::optional<std::string> given;
   if (const char* key = std::getenv("QUILLMARK_API_KEY"); key && *key) given = key;
-  if (auto key = frontend::findApiKey(provider, platform::systemCredentialStore(), given)) return *key;
+  if (auto key = storedApiKey(provider, given)) return *key;
   throw util::Error(util::ErrorKind::Invalid, "No API key for " + state::providerLabel(provider) +
                                                   ": set QUILLMARK_API_KEY or save the key in Settings");
 }
@@ -59,6 +79,17 @@ std::string readFileBytes(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::string readImageFile(const std::string& path) {
+  platform::requireRegularFile(path);
+  std::string bytes = readFileBytes(path);
+  try {
+    images::requireWithinPixelBudget(bytes);
+  } catch (const util::Error& error) {
+    throw util::Error(error.kind(), path + ": " + error.what());
+  }
+  return bytes;
 }
 
 std::string pageImageBase64(const std::string& path) { return util::base64Encode(jpegBytes(path)); }

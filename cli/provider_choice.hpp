@@ -62,6 +62,10 @@ std::string requireApiKey(const std::string& provider);
 // The whole file; util::Error (Io) when it cannot be read.
 std::string readFileBytes(const std::string& path);
 
+// The same for a page image, which must be a regular file (never a pipe or a device) within
+// the pixel budget; util::Error (Invalid) names it otherwise.
+std::string readImageFile(const std::string& path);
+
 // A page image as providers take it: base64 JPEG. A PNG is re-encoded; anything else is
 // refused with util::Error.
 std::string pageImageBase64(const std::string& path);

@@ -27,7 +27,7 @@ std::string barLine(const nlohmann::ordered_json& stats, const std::string& curr
     std::snprintf(text, sizeof text, " $%.4f", cost);
     line += text;
   }
-  if (!currentFile.empty()) line += " " + currentFile;
+  if (!currentFile.empty()) line += " " + terminalSafe(currentFile);
   return line.size() > 100 ? line.substr(0, 100) : line;
 }
 
@@ -54,10 +54,11 @@ void RunPrinter::print(const processing::RunUpdate& update) {
     currentFile_ = update.fields["activeTask"].value("currentFile", currentFile_);
   }
   for (const processing::LogEntry& entry : update.logs) {
+    const std::string message = terminalSafe(entry.message);
     if (!terminal_) {
-      std::fprintf(stderr, "%s: %s\n", entry.level.c_str(), entry.message.c_str());
+      std::fprintf(stderr, "%s: %s\n", entry.level.c_str(), message.c_str());
     } else if (entry.level == "warning" || entry.level == "error" || entry.level == "success") {
-      std::fprintf(stderr, "\r\033[K%s: %s\n", entry.level.c_str(), entry.message.c_str());
+      std::fprintf(stderr, "\r\033[K%s: %s\n", entry.level.c_str(), message.c_str());
     }
   }
   if (terminal_ && stats_.is_object()) drawBar();

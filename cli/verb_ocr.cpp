@@ -18,7 +18,7 @@ std::string fraction(double value) {
 }
 
 int runOcr(const Operands& arguments, const CommonOptions& common) {
-  const auto words = platform::systemTextRecognizer().recognizeImage(readFileBytes(arguments.rest[0]));
+  const auto words = platform::systemTextRecognizer().recognizeImage(readImageFile(arguments.rest[0]));
   if (common.json) {
     printJsonLine(platform::wordRecordsToJson(words));
     return kExitSuccess;

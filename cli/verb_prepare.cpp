@@ -7,6 +7,7 @@
 #include "core/images/page_encoding.hpp"
 #include "core/images/smart_adjust.hpp"
 #include "core/platform/atomic_file.hpp"
+#include "core/platform/file_bytes.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 
@@ -48,6 +49,7 @@ int runPrepare(const PrepareOptions& options, const CommonOptions& common) {
   std::optional<images::ImageEdits> givenEdits;
   if (options.edits) givenEdits = parseEdits(*options.edits);
   cv::Mat image;
+  platform::requireRegularFile(options.image);
   try {
     image = images::decodeImage(readFile(options.image));
   } catch (const util::Error& error) {

@@ -17,6 +17,7 @@
 #include "core/platform/app_database.hpp"
 #include "core/processing/run_session.hpp"
 #include "core/storage/handle_store.hpp"
+#include "core/util/error.hpp"
 
 namespace quillmark::cli {
 namespace {
@@ -44,10 +45,17 @@ Queue queueOf(const std::vector<std::string>& paths) {
   for (const std::string& text : paths) {
     const std::filesystem::path path = std::filesystem::absolute(text);
     images::Intake intake;
-    if (std::filesystem::is_directory(path)) {
+    // The non-throwing forms: a link loop or an unreadable folder is the user's to hear about by
+    // name, not a library's internal error.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+      throw util::Error(util::ErrorKind::Io, text + " cannot be read: " + error.message());
+    }
+    if (std::filesystem::is_directory(status)) {
       intake = images::intakeScannedFiles(images::scanFolder(path, false).files);
       folders.push_back(path);
-    } else if (std::filesystem::is_regular_file(path)) {
+    } else if (std::filesystem::is_regular_file(status)) {
       intake = images::intakeFiles({path});
     } else {
       throw UsageError{"no such file or folder: " + text};

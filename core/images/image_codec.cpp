@@ -1,5 +1,6 @@
 #include "core/images/image_codec.hpp"
 
+#include "core/images/pixel_budget.hpp"
 #include "core/images/rounding.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
@@ -46,6 +47,7 @@ cv::Mat flattenOntoWhite(const cv::Mat& bgra) {
 
 cv::Mat decodeImage(std::string_view bytes) {
   if (bytes.empty()) failedToLoad();
+  requireWithinPixelBudget(bytes);
   const cv::Mat buffer(1, static_cast<int>(bytes.size()), CV_8U,
                        const_cast<char*>(bytes.data()));
   // JPEGs are read in colour so OpenCV applies their orientation tag, as a browser does;

@@ -5,6 +5,7 @@
 #include "core/images/pdf_open.hpp"
 #include "core/images/rounding.hpp"
 #include "core/images/structured_text.hpp"
+#include "core/platform/file_bytes.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 
@@ -288,6 +289,7 @@ struct PdfDocument::State {
 
 PdfDocument PdfDocument::open(const std::filesystem::path& path, std::stop_token stop) {
   throwIfStopped(stop);
+  platform::requireRegularFile(path);
   auto state = std::make_unique<State>();
   state->fileName = path.filename().string();
   std::string error;

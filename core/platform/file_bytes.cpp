@@ -33,6 +33,14 @@ private:
 
 }  // namespace
 
+void requireRegularFile(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) fail(path, errno);
+  if (!S_ISREG(status.st_mode)) {
+    throw util::Error(util::ErrorKind::Invalid, path.filename().string() + " is not a regular file");
+  }
+}
+
 void readFileInto(const std::filesystem::path& path, std::string& bytes) {
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) fail(path, errno);

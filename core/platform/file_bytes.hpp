@@ -13,4 +13,10 @@ namespace quillmark::platform {
 // folder included ("Is a directory").
 void readFileInto(const std::filesystem::path& path, std::string& bytes);
 
+// Documents are read from regular files only: opening a pipe would wait for a writer that
+// never comes, and a device such as /dev/zero never ends. Follows links. Throws util::Error
+// (Invalid) "{file name} is not a regular file" for anything else, (Io) "{path}: {reason}"
+// when it cannot be looked at (missing, a link loop).
+void requireRegularFile(const std::filesystem::path& path);
+
 }  // namespace quillmark::platform

@@ -10,6 +10,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace quillmark::cli {
 namespace {
 
@@ -90,6 +92,40 @@ TEST_F(ProviderVerbs, FailuresPrintTheProviderMessageAndExitOne) {
   const auto unknown = runProcess(QUILLMARK_CLI_PATH, {"cleanup-text", "x.txt", "--provider", "mistral"},
                                   environment());
   EXPECT_EQ(unknown.exitStatus, 2);
+}
+
+// Regression: a pipe given as a page made these verbs wait for a writer forever.
+TEST_F(ProviderVerbs, APipeIsRefusedByNameInsteadOfWaitedOn) {
+  for (const char* name : {"pipe.png", "pipe.pdf"}) ASSERT_EQ(::mkfifo((folder / name).c_str(), 0600), 0);
+  const std::string png = (folder / "pipe.png").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"transcribe-page", png, "--provider", "openai"},
+      {"ocr", png},
+      {"prepare", png, "--out", (folder / "out.jpg").string()},
+      {"render", (folder / "pipe.pdf").string(), "--out", folder.path().string()}};
+  for (const auto& command : commands) {
+    const auto result = runProcess(QUILLMARK_CLI_PATH, command, environment());
+    EXPECT_EQ(result.exitStatus, 1) << command[0];
+    EXPECT_NE(result.err.find(" is not a regular file"), std::string::npos) << command[0] << ": " << result.err;
+  }
+}
+
+TEST_F(ProviderVerbs, ControlCharactersOfAFileNameReachTheTerminalEscaped) {
+  const std::string name = write("scan\x1b]2;owned\x07.png", "not an image");
+  const auto result = runProcess(QUILLMARK_CLI_PATH, {"transcribe-page", name, "--provider", "openai"}, environment());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("scan\\x1B]2;owned\\x07.png"), std::string::npos) << result.err;
+}
+
+TEST_F(ProviderVerbs, WithoutACredentialStoreTheKeyCanComeFromTheEnvironment) {
+  auto environment = this->environment();
+  environment.back() = {"QUILLMARK_API_KEY", ""};
+  environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder / "no-bus").string());
+  const auto result = runProcess(QUILLMARK_CLI_PATH, {"transcribe-page", pngPage(), "--provider", "openai"}, environment);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(result.err.find("credential store unavailable: "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("pass the key in QUILLMARK_API_KEY instead"), std::string::npos) << result.err;
 }
 
 TEST_F(ProviderVerbs, CleanupTextWithAnImageAndJson) {

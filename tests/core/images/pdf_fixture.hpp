@@ -17,7 +17,7 @@ struct FixturePage {
 
 struct FixtureOptions {
   bool encrypted = false;  // a standard security handler whose empty password does not open it
-  std::optional<std::size_t> claimedPageCount;  // the page tree's /Count, when it should lie
+  std::optional<std::size_t> claimedPageCount = std::nullopt;  // the page tree's /Count, when it should lie
 };
 
 std::string makePdf(const std::vector<FixturePage>& pages, FixtureOptions options = {});
