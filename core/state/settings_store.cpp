@@ -88,4 +88,8 @@ nlohmann::ordered_json SettingsStore::changeSettings(const SettingsChange& chang
   return settings;
 }
 
+void SettingsStore::saveSettings(const nlohmann::ordered_json& settings) {
+  changeSettings([&](const Json&) { return settings; });
+}
+
 }  // namespace quillmark::state

@@ -47,6 +47,9 @@ public:
   using SettingsChange = std::function<nlohmann::ordered_json(const nlohmann::ordered_json& settings)>;
   nlohmann::ordered_json changeSettings(const SettingsChange& change);
 
+  // Replaces the settings record, keeping the other fields of the part (one changeSettings).
+  void saveSettings(const nlohmann::ordered_json& settings);
+
 private:
   platform::AppDatabase& database_;
 };
