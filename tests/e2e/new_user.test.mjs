@@ -268,7 +268,7 @@ test("Start sends the whole batch, and its export lands in the save folder", asy
   assert.equal(await shownView(), "results");
 });
 
-test("a batch-capable provider shows the mode switch with batch jobs closed; without its key Start says why", async () => {
+test("a batch-capable provider shows the mode switch with its half-price batch choice; without its key Start says why", async () => {
   await page.click('.header-button[data-header="new"]');
   await page.waitForSelector(".run-bar", { timeout: 30_000 });
   await page.select(".run-provider", "anthropic");
@@ -280,11 +280,11 @@ test("a batch-capable provider shows the mode switch with batch jobs closed; wit
   }));
   assert.deepEqual(batch, {
     text: "Batch · ½ price",
-    closed: "true",
-    title: "Batch jobs are not available in this version of Quillmark yet. Use Now to transcribe page by page.",
+    closed: null,
+    title:
+      "Send every page to Anthropic as one batch job at about half the price. Results usually arrive within an hour (24 hours at most) and are saved while Quillmark is open.",
   });
-  await page.click(".mode-switch button:last-child");
-  assert.equal(await storeValue(page, (state) => state.settings.runMode ?? "live"), "live", "the closed choice stores nothing");
+  assert.equal(await storeValue(page, (state) => state.settings.runMode ?? "live"), "live", "Now stays chosen");
   assert.deepEqual(await storeValue(page, (state) => state.settings.selectedModels), [], "another provider starts without models");
   assert.equal(await startTitle(), "Set up your API key in Settings first");
   assert.deepEqual(await page.$$eval(".readiness-warnings li", (items) => items.map((item) => item.textContent)), [
