@@ -146,14 +146,16 @@ TEST_F(SavedBatch, RefusedAndFailedExportsLeaveNothingBehind) {
   EXPECT_TRUE(!fs::exists(folder_ / "out") || fs::is_empty(folder_ / "out"));
 }
 
-TEST_F(SavedBatch, ExportingAgainInTheSameMinuteReplacesTheFile) {
+TEST_F(SavedBatch, ExportingAgainInTheSameMinuteKeepsTheFirstFile) {
   auto csv = request(ExportFormat::Csv);
   const auto first = generateOutput(csv, folder_ / "out");
   csv.records.pop_back();
   const auto second = generateOutput(csv, folder_ / "out");
   ASSERT_TRUE(first.path && second.path);
-  EXPECT_EQ(*first.path, *second.path);
+  EXPECT_NE(*first.path, *second.path);
+  const std::string csv1 = readBytes(*first.path);
   const std::string csv2 = readBytes(*second.path);
+  EXPECT_EQ(std::count(csv1.begin(), csv1.end(), '\n'), 4) << "the first export is not replaced";
   EXPECT_EQ(std::count(csv2.begin(), csv2.end(), '\n'), 3);
 }
 
