@@ -28,7 +28,7 @@ struct Flag {
 };
 
 template <typename Options>
-struct VerbSpec {
+struct VerbDeclaration {
   std::string name = {};
   std::string summary = {};   // one line for the verb list, without a full stop
   std::string operands = {};  // their part of the usage line: "PATH...", "BATCH_ID"
@@ -75,7 +75,7 @@ std::string helpText(const VerbText& verb);     // after the usage line and the 
 // The flag `argument` names ("--out" or "--out=DIR" or "-c"), and the value after '=' if any.
 std::pair<std::string, std::optional<std::string>> splitFlag(const std::string& argument);
 
-// --- Turning a spec into a verb ---
+// --- Turning a declaration into a verb ---
 
 template <typename Options>
 const Flag<Options>* findFlag(const std::vector<Flag<Options>>& flags, const std::string& name) {
@@ -87,7 +87,7 @@ const Flag<Options>* findFlag(const std::vector<Flag<Options>>& flags, const std
 
 // The options the arguments give. Throws UsageError.
 template <typename Options>
-Options parseFlags(const VerbSpec<Options>& spec, const std::vector<std::string>& arguments) {
+Options parseFlags(const VerbDeclaration<Options>& declaration, const std::vector<std::string>& arguments) {
   Options options{};
   std::vector<std::string> operands;
   bool flagsEnded = false;
@@ -102,9 +102,9 @@ Options parseFlags(const VerbSpec<Options>& spec, const std::vector<std::string>
       continue;
     }
     const auto [name, inlineValue] = splitFlag(argument);
-    const Flag<Options>* flag = findFlag(spec.flags, name);
+    const Flag<Options>* flag = findFlag(declaration.flags, name);
     if (!flag) {
-      if (!spec.dashOperands) throw UsageError{"unknown option '" + argument + "'"};
+      if (!declaration.dashOperands) throw UsageError{"unknown option '" + argument + "'"};
       operands.push_back(argument);
       continue;
     }
@@ -119,31 +119,36 @@ Options parseFlags(const VerbSpec<Options>& spec, const std::vector<std::string>
       throw UsageError{flag->name + " needs a value"};
     }
   }
-  if (spec.takeOperands) {
-    spec.takeOperands(options, std::move(operands));
+  if (declaration.takeOperands) {
+    declaration.takeOperands(options, std::move(operands));
   } else if (!operands.empty()) {
-    throw UsageError{spec.name + " takes no arguments"};
+    throw UsageError{declaration.name + " takes no arguments"};
   }
   return options;
 }
 
 template <typename Options>
-VerbText verbText(const VerbSpec<Options>& spec) {
-  VerbText text{spec.name,         spec.operands,      spec.description, spec.notes, spec.exitStatus, {},
-                spec.workingFolder, spec.json,          spec.jsonHelp};
-  for (const Flag<Options>& flag : spec.flags) {
+VerbText verbText(const VerbDeclaration<Options>& declaration) {
+  VerbText text{declaration.name,          declaration.operands, declaration.description,
+                declaration.notes,         declaration.exitStatus, {},
+                declaration.workingFolder, declaration.json,     declaration.jsonHelp};
+  for (const Flag<Options>& flag : declaration.flags) {
     text.flags.push_back({flag.name, flag.alias, flag.value, flag.help, flag.repeats, flag.required});
   }
   return text;
 }
 
 template <typename Options>
-Verb makeVerb(VerbSpec<Options> spec) {
-  const VerbText text = verbText(spec);
-  Verb verb{.name = spec.name, .synopsis = usageLine(text), .summary = spec.summary, .help = helpText(text), .run = {}};
-  verb.run = [spec = std::move(spec)](const VerbArguments& arguments) {
-    const Options options = parseFlags(spec, arguments.rest);
-    return spec.run(options, arguments.common);
+Verb makeVerb(VerbDeclaration<Options> declaration) {
+  const VerbText text = verbText(declaration);
+  Verb verb{.name = declaration.name,
+            .synopsis = usageLine(text),
+            .summary = declaration.summary,
+            .help = helpText(text),
+            .run = {}};
+  verb.run = [declaration = std::move(declaration)](const VerbArguments& arguments) {
+    const Options options = parseFlags(declaration, arguments.rest);
+    return declaration.run(options, arguments.common);
   };
   return verb;
 }
