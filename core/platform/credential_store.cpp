@@ -41,6 +41,21 @@ std::string errorText(const GError* error) {
   throw util::Error(util::ErrorKind::Io, what + ": " + errorText(error), "Operation");
 }
 
+// A desktop without a keyring (a minimal window manager, a fresh install) answers with D-Bus
+// texts nobody can act on; the user is told what to install, in the Settings screen and
+// wherever a run or a command needed the key.
+constexpr const char* kNoKeyringAdvice =
+    "No keyring is running, so API keys cannot be kept on this computer. Install and start a "
+    "keyring that offers the Secret Service (the gnome-keyring package, or KeePassXC with its "
+    "Secret Service integration turned on), sign out and back in, then enter the key again.";
+
+[[noreturn]] void failUnreachable(const GError* error) {
+  std::string store = errorText(error);
+  if (!store.empty() && store.back() != '.') store += '.';
+  throw util::Error(util::ErrorKind::Io, "credential store unavailable: " + store + " " + kNoKeyringAdvice,
+                    "Operation");
+}
+
 class SecretServiceStore final : public CredentialStore {
 public:
   std::optional<std::string> read(const std::string& account) override {
@@ -82,7 +97,7 @@ private:
     GError* raw = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw);
     ErrorHandle error(raw);
-    if (!service) fail("credential store unavailable", error.get());
+    if (!service) failUnreachable(error.get());
     g_object_unref(service);
   }
 };

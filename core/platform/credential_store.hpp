@@ -20,7 +20,8 @@ public:
 
   // Every member may be called from any thread. Failures throw util::Error named "Operation",
   // whose message is "credential store unavailable: {store error}" when the store cannot be
-  // opened for the account, else the failing step's text below. Error texts never hold a secret.
+  // opened for the account (followed by what to install when no keyring answers at all), else
+  // the failing step's text below. Error texts never hold a secret.
 
   // The stored secret, or nullopt when the account has none.
   virtual std::optional<std::string> read(const std::string& account) = 0;

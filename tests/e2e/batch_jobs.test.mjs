@@ -5,12 +5,10 @@
 
 import assert from "node:assert/strict";
 import http from "node:http";
-import { mkdir, writeFile } from "node:fs/promises";
-import path from "node:path";
+import { writeFile } from "node:fs/promises";
 import { after, before, test } from "node:test";
 
-import { clickButton, hostCommand, inBothThemes, makeHome, runCli, startApp, storeValue, textOf, until } from "./harness.mjs";
-import { letterScan } from "./png.mjs";
+import { clickButton, homeWithLetters, hostCommand, inBothThemes, startApp, storeValue, textOf, until } from "./harness.mjs";
 
 let home;
 let app;
@@ -91,14 +89,7 @@ function startBatchProvider() {
 
 before(async () => {
   provider = await startBatchProvider();
-  home = await makeHome();
-  const working = path.join(home.root, "Quillmark");
-  letters = path.join(home.root, "Letters");
-  for (const folder of [working, letters]) await mkdir(folder, { recursive: true });
-  for (let n = 1; n <= 2; n++) await writeFile(path.join(letters, `letter${n}.png`), letterScan(n));
-  await runCli(home, ["folder", "set", working]);
-  folderAnswers = path.join(home.root, "folder-answers");
-  await writeFile(folderAnswers, "");
+  ({ home, letters, folderAnswers } = await homeWithLetters(2));
   app = await startApp({
     home,
     env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_HOOKS: "1", QUILLMARK_ENDPOINT_ANTHROPIC: provider.baseUrl },

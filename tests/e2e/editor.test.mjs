@@ -6,12 +6,11 @@
 
 import assert from "node:assert/strict";
 import http from "node:http";
-import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { clickButton, hostCommand, inBothThemes, makeHome, runCli, startApp, storeValue, until } from "./harness.mjs";
-import { letterScan } from "./png.mjs";
+import { clickButton, homeWithLetters, hostCommand, inBothThemes, startApp, storeValue, until } from "./harness.mjs";
 
 let home;
 let app;
@@ -57,14 +56,7 @@ const place = () => page.$eval(".editor-place", (node) => node.textContent);
 
 before(async () => {
   provider = await startProvider();
-  home = await makeHome();
-  working = path.join(home.root, "Quillmark");
-  letters = path.join(home.root, "Letters");
-  for (const folder of [working, letters]) await mkdir(folder, { recursive: true });
-  for (let n = 1; n <= 2; n++) await writeFile(path.join(letters, `letter${n}.png`), letterScan(n));
-  await runCli(home, ["folder", "set", working]);
-  folderAnswers = path.join(home.root, "folder-answers");
-  await writeFile(folderAnswers, "");
+  ({ home, working, letters, folderAnswers } = await homeWithLetters(2));
   app = await startApp({ home, env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_HOOKS: "1" } });
   page = await app.page();
   await page.setViewport({ width: 1400, height: 900 });

@@ -12,6 +12,8 @@ import path from "node:path";
 import { promisify } from "node:util";
 import puppeteer from "puppeteer-core";
 
+import { letterScan } from "./png.mjs";
+
 const START_TIMEOUT_MS = 90_000;
 const POLL_MS = 200;
 const running = new Set();
@@ -89,6 +91,22 @@ export async function makeHome() {
   };
   for (const folder of Object.values(env)) await mkdir(folder, { recursive: true, mode: 0o700 });
   return { root, env };
+}
+
+/**
+ * A fresh home whose working folder is set through quillmark-cli, with a folder "Letters" of
+ * `count` letter scans and an empty answers file for the host's folder picker.
+ */
+export async function homeWithLetters(count) {
+  const home = await makeHome();
+  const working = path.join(home.root, "Quillmark");
+  const letters = path.join(home.root, "Letters");
+  for (const folder of [working, letters]) await mkdir(folder, { recursive: true });
+  for (let n = 1; n <= count; n++) await writeFile(path.join(letters, `letter${n}.png`), letterScan(n));
+  await runCli(home, ["folder", "set", working]);
+  const folderAnswers = path.join(home.root, "folder-answers");
+  await writeFile(folderAnswers, "");
+  return { home, working, letters, folderAnswers };
 }
 
 /**

@@ -54,6 +54,7 @@ TEST(CredentialStore, WithoutASecretServiceTheCliFailsWithTheStoreTextAndWritesN
        {"XDG_DATA_HOME", (home / "data").string()}});
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_NE(result.err.find("credential store unavailable: "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("gnome-keyring"), std::string::npos) << "says what to install: " << result.err;
   EXPECT_EQ(result.err.find("sk-nowhere"), std::string::npos);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
     if (!entry.is_regular_file()) continue;

@@ -3,7 +3,7 @@
 
 import { useState } from "react";
 
-import { useAppState } from "../state/store";
+import { appStore, useAppState } from "../state/store";
 import type { LogEntry } from "../state/types";
 import {
   percentComplete,
@@ -62,6 +62,28 @@ function LivePreview({ record }: { record: ResultRecord }) {
   );
 }
 
+/** A start the core refused: the reason where the progress would be, and the way back to the queue. */
+function RunNotStarted({ reason }: { reason: string }) {
+  return (
+    <div className="card run-card results-card run-not-started" role="alert">
+      <header className="results-head is-failed">
+        <span className="results-mark" aria-hidden="true">
+          {"\u2715"}
+        </span>
+        <div className="results-title">
+          <h2>Transcription could not start</h2>
+          <p className="callout is-error results-error">{reason}</p>
+        </div>
+      </header>
+      <div className="results-actions">
+        <button type="button" className="primary-button" onClick={() => appStore().getState().setView("queue")}>
+          Back to Queue
+        </button>
+      </div>
+    </div>
+  );
+}
+
 export function ProcessingView() {
   const stats = useAppState((state) => state.processingStats);
   const cancelling = useAppState((state) => state.cancelProcessing);
@@ -72,6 +94,15 @@ export function ProcessingView() {
   const latest = results.length > 0 ? results[results.length - 1] : null;
   const processing = useAppState((state) => state.isProcessing);
   const waiting = useAppState((state) => Object.keys(state.remoteProgress).length > 0);
+  const startFailure = useAppState((state) => state.startFailure);
+  if (!processing && startFailure) {
+    return (
+      <section className="run-screen processing-view" aria-label="Processing">
+        <RunNotStarted reason={startFailure} />
+        <ActivityLog />
+      </section>
+    );
+  }
   // Once a batch is sent, the view shows the jobs waiting at the provider until they come back.
   if (!processing && waiting) {
     return (

@@ -37,7 +37,13 @@ export async function resumeBatchFromDisk(batchId: string, batchName: string): P
 
 /** Asks first; not asked again while a cancel is already under way. */
 export async function cancelRun(): Promise<void> {
-  if (appStore().getState().cancelProcessing) return;
+  const state = appStore().getState();
+  if (state.cancelProcessing) return;
+  // Nothing runs and no task is shown: there is nothing to cancel, so the view is left.
+  if (!state.isProcessing && !state.activeTask) {
+    state.setView("queue");
+    return;
+  }
   if (!(await askConfirmation(CANCEL_QUESTION))) return;
   const task = appStore().getState().activeTask;
   try {

@@ -28,6 +28,7 @@ function beginProcessing(total: number, message: string): void {
   state.clearLogs();
   state.applyRunUpdate({
     isProcessing: true,
+    startFailure: null,
     processingStats: { batchId: "", total, completed: 0, failed: 0, versionsCompleted: 0, totalCost: 0, startTime: Date.now() },
   });
   state.setView("processing");
@@ -46,12 +47,12 @@ function alreadyRunning(): boolean {
   return true;
 }
 
-// As the run's own early failures do: the reason stays in the Activity Log of the processing
-// view, and nothing is processing any more.
+// Nothing is processing any more, and the processing view shows the reason in place of a
+// progress that would never move (the Activity Log, folded, keeps it too).
 function abandon(message: string): void {
   const state = appStore().getState();
   state.addLog({ level: "error", message });
-  state.applyRunUpdate({ isProcessing: false });
+  state.applyRunUpdate({ isProcessing: false, startFailure: message });
 }
 
 async function send(args: RunStartArgs): Promise<void> {

@@ -7,6 +7,7 @@ import { PROVIDER_LINKS } from "../shell/links";
 import type { ProviderId, ProviderSettings } from "../state/types";
 import { CustomParameters } from "./CustomParameters";
 import { FallbackSection } from "./FallbackSection";
+import { KeyProblem } from "./KeyProblem";
 import { PrimaryPrompt } from "./PrimaryPrompt";
 import { ProviderResetButton, ResetModelButton } from "./ResetButtons";
 import { SamplingControls } from "./SamplingControls";
@@ -62,6 +63,7 @@ export function CloudProviderPanel({
           value={record.apiKey}
           onChange={(apiKey) => editing.update({ apiKey })}
         />
+        <KeyProblem provider={provider} label={label} />
       </Section>
       <Section title="Primary Model" aside={<ResetModelButton reset={editing.resetPrimary} />}>
         <div className="settings-fields">

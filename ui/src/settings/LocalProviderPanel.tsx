@@ -9,6 +9,7 @@ import { PrimaryPrompt } from "./PrimaryPrompt";
 import { ProviderResetButton, ResetModelButton } from "./ResetButtons";
 import { SamplingControls } from "./SamplingControls";
 import { Fold, SecretField, Section } from "./controls";
+import { KeyProblem } from "./KeyProblem";
 import { LOCAL_SERVER_PRESETS } from "./settingsRules";
 import { useLocalServerTest, type LocalTestResult } from "./useLocalServerTest";
 import type { ProviderEditing } from "./useProviderEditing";
@@ -94,6 +95,7 @@ export function LocalProviderPanel({
       <Fold title="API Key" badge="Optional">
         <p className="settings-muted">Most local servers don't require authentication. Only set this if your server requires it.</p>
         <SecretField label="Local server API key" placeholder="Optional API key..." value={record.apiKey} onChange={(apiKey) => editing.update({ apiKey })} />
+        <KeyProblem provider={provider} label="local server" />
       </Fold>
       <Section title="Primary Model" aside={<ResetModelButton reset={editing.resetPrimary} />}>
         <div className="settings-fields">

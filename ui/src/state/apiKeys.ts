@@ -10,15 +10,25 @@ export interface CredentialCalls {
   remove(account: string): Promise<unknown>;
 }
 
+const ACCOUNT_PREFIX = "apiKey.";
+
 export function apiKeyAccount(provider: string): string {
-  return `apiKey.${provider}`;
+  return `${ACCOUNT_PREFIX}${provider}`;
+}
+
+/** The provider whose key an account holds. */
+export function providerOfAccount(account: string): string {
+  return account.startsWith(ACCOUNT_PREFIX) ? account.slice(ACCOUNT_PREFIX.length) : account;
 }
 
 type Warn = (message: string, error: unknown) => void;
+/** How the newest write of an account's key ended: null when it reached the store. */
+export type KeyWriteOutcome = (account: string, failure: { error: unknown; removing: boolean } | null) => void;
 
 export class ApiKeyCache {
   private readonly keys = new Map<string, string>();
   private readonly writes = new OrderedWrites();
+  private outcome: KeyWriteOutcome = () => {};
 
   constructor(
     private readonly calls: CredentialCalls,
@@ -46,6 +56,11 @@ export class ApiKeyCache {
     return { ...settings, providers };
   }
 
+  /** From now on, every key write's outcome goes to `outcome` (the Settings screen shows failures). */
+  reportTo(outcome: KeyWriteOutcome): void {
+    this.outcome = outcome;
+  }
+
   /** Sends every key that differs from the cache to the credential store. */
   persist(settings: Settings): void {
     for (const [id, record] of Object.entries(settings.providers ?? {})) {
@@ -64,7 +79,10 @@ export class ApiKeyCache {
     // A key typed a letter at a time must reach the store as its last letter left it.
     this.writes.write(
       account,
-      () => (key ? this.calls.set(account, key) : this.calls.remove(account)),
+      async () => {
+        await (key ? this.calls.set(account, key) : this.calls.remove(account));
+        this.outcome(account, null);
+      },
       (error) => {
         // Put the cache back only when no later change has replaced the value meanwhile.
         if ((this.keys.get(account) ?? "") === key) {
@@ -72,6 +90,7 @@ export class ApiKeyCache {
           else this.keys.set(account, previous);
         }
         this.warn("[Quillmark] saving an API key failed:", error);
+        this.outcome(account, { error, removing: !key });
       },
     );
   }

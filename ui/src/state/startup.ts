@@ -2,7 +2,7 @@
 // windows and the stored settings.
 
 import type { Bridge } from "../bootstrap/bridge";
-import type { ApiKeyCache } from "./apiKeys";
+import { type ApiKeyCache, providerOfAccount } from "./apiKeys";
 import type { ExtensionStorage } from "./extensionStorage";
 import { loadState, Persistence, type SettingsHost } from "./persistence";
 import { type AppStore, createAppStore, installAppStore } from "./store";
@@ -31,6 +31,12 @@ export async function startAppStore(bridge: Bridge, keys: ApiKeyCache, extension
   const session = sessionStorageOrNull();
   const loaded = await loadState(host, keys, session);
   const store = createAppStore(loaded.part, loaded.place);
+  keys.reportTo((account, failure) =>
+    store.getState().setApiKeyProblem(
+      providerOfAccount(account),
+      failure && { message: failure.error instanceof Error ? failure.error.message : String(failure.error), removing: failure.removing },
+    ),
+  );
   const persistence = new Persistence(store, host, keys, session);
   persistence.start();
   bridge.onHostEvent("qm:settings", (payload) => {

@@ -105,6 +105,26 @@ describe("API keys", () => {
     // The failed key is not in the cache any more: a later store with the same key writes again.
     expect(keys.fill(store.getState().settings).providers.openai.apiKey).toBe("");
   });
+
+  it("tell the screen which key the store refused, and clear it once a later write of that key lands", async () => {
+    const calls = { getMany: vi.fn(async () => ({})), set: vi.fn(async () => null), remove: vi.fn(async () => null) };
+    const refused = new Error("credential store unavailable: no bus. Install gnome-keyring");
+    calls.set.mockRejectedValueOnce(refused);
+    calls.remove.mockRejectedValueOnce(refused);
+    const keys = new ApiKeyCache(calls, () => {});
+    const outcomes: string[] = [];
+    keys.reportTo((account, failure) => outcomes.push(`${account} ${failure ? (failure.removing ? "not removed" : "not saved") : "stored"}`));
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+    const base = (await loadState(recordingHost(), keys, memoryStorage())).part.settings;
+    const keyed = (apiKey: string) => ({ ...base, providers: { ...base.providers, openai: { ...base.providers.openai, apiKey } } });
+    keys.persist(keyed("sk-1"));
+    await settle();
+    keys.persist(keyed("sk-1"));
+    await settle();
+    keys.persist(keyed(""));
+    await settle();
+    expect(outcomes).toEqual(["apiKey.openai not saved", "apiKey.openai stored", "apiKey.openai not removed"]);
+  });
 });
 
 describe("persistence", () => {

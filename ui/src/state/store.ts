@@ -8,6 +8,7 @@ import type { ImageEdits } from "../images/types";
 import type { LibraryFolder, LibraryPrecache } from "../library/types";
 import * as queue from "./queue";
 import type {
+  ApiKeyProblem,
   AppState,
   HelpTarget,
   LogEntry,
@@ -41,6 +42,8 @@ export interface AppActions {
   applyRunUpdate(update: Partial<RunPart>): void;
   /** The batches waiting at the provider, keyed by batch id, as the last check of batch jobs found them. */
   setRemoteProgress(progress: Record<string, RemoteProgress>): void;
+  /** Records that a provider's key did (null) or did not reach the credential store. */
+  setApiKeyProblem(provider: string, problem: ApiKeyProblem | null): void;
   // The queue. Persisting it comes with session restore; until then these change memory only.
   addFiles(files: QueueFile[]): void;
   removeFile(id: string): void;
@@ -94,7 +97,9 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     currentBatch: null,
     results: [],
     testRunCalibration: null,
+    startFailure: null,
     remoteProgress: {},
+    apiKeyProblems: {},
     files: [],
     imagePrepIndex: 0,
     pendingSourceDirectory: null,
@@ -138,6 +143,12 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
       }),
     applyRunUpdate: (update) => set(update),
     setRemoteProgress: (remoteProgress) => set({ remoteProgress }),
+    setApiKeyProblem: (provider, problem) =>
+      set((state) => {
+        const others = { ...state.apiKeyProblems };
+        delete others[provider];
+        return { apiKeyProblems: problem ? { ...others, [provider]: problem } : others };
+      }),
     addFiles: (files) => set((state) => ({ files: [...state.files, ...files] })),
     removeFile: (id) => set((state) => ({ files: queue.removeFile(state.files, id) })),
     updateFile: (id, partial) => set((state) => ({ files: queue.updateFile(state.files, id, partial) })),

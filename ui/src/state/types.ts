@@ -130,6 +130,15 @@ export interface RuntimePart {
   isSettingsOpen: boolean;
   /** Batches with provider batch jobs still outstanding, keyed by batch id. */
   remoteProgress: Record<string, RemoteProgress>;
+  /** Keys the credential store refused, by provider id, until a later write of that key succeeds. */
+  apiKeyProblems: Partial<Record<string, ApiKeyProblem>>;
+}
+
+/** Why a provider's key did not reach the credential store. */
+export interface ApiKeyProblem {
+  message: string;
+  /** The key was being removed rather than saved. */
+  removing: boolean;
 }
 
 export interface TaskProgress {
@@ -193,6 +202,8 @@ export interface RunPart {
   currentBatch: CoreRecord | null;
   results: CoreRecord[];
   testRunCalibration: TestRunCalibration | null;
+  /** Why the window's last start never became a run; shown in the processing view. */
+  startFailure: string | null;
 }
 
 export type QueueFileStatus = "queued" | "processing" | "completed" | "error";
