@@ -53,5 +53,7 @@ Flag<Options> pageFlag(int Options::*member, const std::string& help, bool requi
 Verb librarySplitVerb();
 Verb libraryCleanupVerb();
 Verb libraryCleanupsVerb();
+// quillmark-cli library search (verb_library_search.cpp).
+Verb librarySearchVerb();
 
 }  // namespace quillmark::cli
