@@ -10,7 +10,7 @@ import { readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { clickButton, homeWithLetters, hostCommand, inBothThemes, startApp, storeValue, until } from "./harness.mjs";
+import { clickButton, homeWithLetters, hostCommand, inBothThemes, logLines, startApp, storeValue, until } from "./harness.mjs";
 
 let home;
 let app;
@@ -22,9 +22,15 @@ let folderAnswers;
 
 function startProvider() {
   let served = 0;
+  let held = false;
+  const waiting = [];
   const server = http.createServer((request, response) => {
     request.resume();
     request.on("end", () => {
+      if (held) {
+        waiting.push(response);
+        return;
+      }
       served += 1;
       // The run's pages read "Hamngton"; later answers (reprocessing) read the name right.
       const content = served <= 2 ? `Dear Mr Hamngton,\nyour letter ${served} came today.\nYours faithfully` : "Dear Mr Harrington,\nyour letter came today.\nYours truly";
@@ -41,7 +47,17 @@ function startProvider() {
   });
   return new Promise((resolve) => {
     server.listen(0, "127.0.0.1", () =>
-      resolve({ baseUrl: `http://127.0.0.1:${server.address().port}/v1`, close: () => new Promise((done) => server.close(done)) }),
+      resolve({
+        baseUrl: `http://127.0.0.1:${server.address().port}/v1`,
+        /** Requests from now on wait unanswered until `answer`, which drops them. */
+        hold: () => (held = true),
+        waitingCount: () => waiting.length,
+        answer() {
+          held = false;
+          for (const response of waiting.splice(0)) response.destroy();
+        },
+        close: () => new Promise((done) => server.close(done)),
+      }),
     );
   });
 }
@@ -156,6 +172,18 @@ test("reprocessing makes a version; comparing shows the word difference; a versi
   await page.click('button[title="View and compare versions"]');
   await page.waitForSelector(".versions-dialog");
   await page.waitForSelector("xpath/.//p[normalize-space(.)='No additional versions available.']");
+
+  // Cancelled while the model has not answered: no version, and Process is offered again.
+  provider.hold();
+  await clickButton(page, "Process", { within: "versions-dialog" });
+  await until(app, async () => provider.waitingCount() === 1, "the reprocessing request");
+  await inBothThemes(page, "editor-reprocessing");
+  await clickButton(page, "Cancel", { within: "reprocess-row" });
+  await until(app, async () => (await logLines(page)).includes("warning: Reprocessing cancelled"), "the cancelled reprocessing");
+  await page.waitForSelector(".reprocess-row .primary-button:not([disabled])");
+  assert.equal(await page.$(".version-row:not(.is-primary)"), null, "a cancelled reprocessing makes no version");
+  provider.answer();
+
   await clickButton(page, "Process", { within: "versions-dialog" });
   await page.waitForSelector(".version-row:not(.is-primary)", { timeout: 60_000 });
   await inBothThemes(page, "editor-versions");
@@ -171,6 +199,26 @@ test("reprocessing makes a version; comparing shows the word difference; a versi
   assert.match(inserted, /Harrington/);
   await inBothThemes(page, "editor-compare");
   await clickButton(page, "Close Diff");
+
+  // Ctrl+S beside each other saves both sides: the primary on the left, the version on the right.
+  const pageId = (await storeValue(page, (s) => s.results.map((r) => r.fileId)))[1];
+  const [left, right] = await page.$$(".text-pane .text-input");
+  for (const [field, note] of [[left, " Left note."], [right, " Right note."]]) {
+    await field.click();
+    await page.keyboard.press("End");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("End");
+    await page.keyboard.up("Control");
+    await page.keyboard.type(note);
+  }
+  await page.keyboard.down("Control");
+  await page.keyboard.press("s");
+  await page.keyboard.up("Control");
+  await until(app, async () => (await readPage(pageId)).transcription.endsWith(" Left note."), "the left side on disk");
+  await until(app, async () => {
+    const { versions } = await hostCommand(page, "editor_versions", { batchId: await storeValue(page, (s) => s.currentBatchId), pageId });
+    return versions.some((v) => v.transcription.endsWith(" Right note."));
+  }, "the right side on disk");
   await clickButton(page, "Close", { within: "compare-pane" });
 
   const before = await textValue();

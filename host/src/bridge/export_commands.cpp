@@ -8,6 +8,7 @@
 #include "host/src/bridge/core_context.hpp"
 #include "host/src/bridge/host_services.hpp"
 #include "host/src/bridge/window_runs.hpp"
+#include "host/src/bridge/window_stops.hpp"
 
 #include "core/frontend/export_request.hpp"
 #include "core/results/page_xml_export.hpp"
@@ -15,10 +16,6 @@
 #include "core/util/uuid.hpp"
 
 #include <filesystem>
-#include <list>
-#include <map>
-#include <mutex>
-#include <stop_token>
 
 namespace quillmark::host {
 namespace {
@@ -45,47 +42,9 @@ private:
 };
 
 // The exports each window has in flight, so that export_cancel and a closing window can stop
-// them. An export holds its entry for as long as it runs.
-class WindowExports {
-public:
-  class Entry {
-  public:
-    Entry(WindowExports& owner, std::string window) : owner_(owner), window_(std::move(window)) {
-      std::lock_guard lock(owner_.mutex_);
-      auto& list = owner_.running_[window_];
-      list.emplace_front();
-      position_ = list.begin();
-    }
-    ~Entry() {
-      std::lock_guard lock(owner_.mutex_);
-      auto& list = owner_.running_[window_];
-      list.erase(position_);
-      if (list.empty()) owner_.running_.erase(window_);
-    }
-    Entry(const Entry&) = delete;
-    Entry& operator=(const Entry&) = delete;
-    std::stop_token token() const { return position_->get_token(); }
-
-  private:
-    WindowExports& owner_;
-    std::string window_;
-    std::list<std::stop_source>::iterator position_;
-  };
-
-  void cancel(const std::string& window) {
-    std::lock_guard lock(mutex_);
-    const auto found = running_.find(window);
-    if (found == running_.end()) return;
-    for (std::stop_source& source : found->second) source.request_stop();
-  }
-
-private:
-  std::mutex mutex_;
-  std::map<std::string, std::list<std::stop_source>> running_;  // guarded by mutex_
-};
-
-WindowExports& windowExports() {
-  static WindowExports exports;
+// them.
+WindowStops& windowExports() {
+  static WindowStops exports;
   return exports;
 }
 
@@ -103,7 +62,7 @@ Json exportBatch(const Json& args, CommandContext& context) {
   if (!context.services) throw util::Error(util::ErrorKind::Internal, "Saving files is not available here");
   const frontend::ExportOverrides overrides = exportOverrides(args);
   const results::ExportRequest request = frontend::exportRequest(currentSettings(), overrides, coreContext());
-  const WindowExports::Entry running(windowExports(), context.windowLabel);
+  const WindowStops::Entry running(windowExports(), context.windowLabel);
   const ScratchFolder scratch;
   const results::ExportResult result = results::generateOutput(request, scratch.path(), running.token());
   Json saved;

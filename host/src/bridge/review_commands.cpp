@@ -7,6 +7,8 @@
 #include "host/src/bridge/core_context.hpp"
 #include "host/src/bridge/folder_reply.hpp"
 #include "host/src/bridge/host_services.hpp"
+#include "host/src/bridge/window_runs.hpp"
+#include "host/src/bridge/window_stops.hpp"
 
 #include "core/engine/line_mapping.hpp"
 #include "core/engine/reply_text.hpp"
@@ -206,9 +208,16 @@ Json editorHighlights(const Json& args, CommandContext&) {
   return ranges;
 }
 
-// editor_reprocess {batchId, pageId, models} -> {versions}: the page sent again to each model
-// with the selected provider's settings; each answer is a new version. Its log lines reach the
-// window as "qm:editor-log" {level, message} while it works.
+WindowStops& windowReprocessing() {
+  static WindowStops reprocessing;
+  return reprocessing;
+}
+
+// editor_reprocess {batchId, pageId, models} -> {versions, cancelled}: the page sent again to
+// each model with the selected provider's settings; each answer is a new version. Its log lines
+// reach the window as "qm:editor-log" {level, message} while it works. Stopped by
+// editor_reprocess_cancel or the window closing: the versions saved by then stay on disk and
+// the reply says it was cancelled.
 Json editorReprocess(const Json& args, CommandContext& context) {
   const frontend::AppSettings settings = currentSettings();
   const std::string& providerId = settings.selectedProvider;
@@ -229,9 +238,16 @@ Json editorReprocess(const Json& args, CommandContext& context) {
   request.log = [services, window](const processing::LogEntry& entry) {
     if (services) services->emitEvent(window, "qm:editor-log", Json{{"level", entry.level}, {"message", entry.message}});
   };
+  const WindowStops::Entry running(windowReprocessing(), window);
+  request.stop = running.token();
   OrderedJson versions = OrderedJson::array();
-  for (const auto& version : review::reprocessPage(request)) versions.push_back(labelledVersion(version));
-  return OrderedJson{{"versions", std::move(versions)}};
+  try {
+    for (const auto& version : review::reprocessPage(request)) versions.push_back(labelledVersion(version));
+  } catch (const util::CancelledError&) {
+    // The user's own stop is an answer, not a failure.
+    return OrderedJson{{"versions", std::move(versions)}, {"cancelled", true}};
+  }
+  return OrderedJson{{"versions", std::move(versions)}, {"cancelled", false}};
 }
 
 }  // namespace
@@ -255,6 +271,13 @@ void addReviewCommands(CommandTable& table) {
   table.add("editor_search", editorSearch);
   table.add("editor_highlights", editorHighlights);
   table.add("editor_reprocess", editorReprocess);
+  // editor_reprocess_cancel {}: stops this window's reprocessing after its current request.
+  table.add("editor_reprocess_cancel", [](const Json&, CommandContext& context) {
+    windowReprocessing().cancel(context.windowLabel);
+    return Json();
+  });
 }
+
+void endWindowReprocessing(const std::string& windowLabel) { windowReprocessing().cancel(windowLabel); }
 
 }  // namespace quillmark::host

@@ -1,5 +1,5 @@
 #pragma once
-// A window's transcription run and its exports belong to the window: closing it stops them, as
+// A window's transcription run, its exports and its reprocessing belong to the window: closing it stops them, as
 // the question before closing tells the user of a run.
 
 #include <string>
@@ -12,5 +12,8 @@ void endWindowRun(const std::string& windowLabel);
 
 // Cancels the window's exports in flight; each leaves no file behind.
 void endWindowExports(const std::string& windowLabel);
+
+// Cancels the window's reprocessing of a page; the versions already made stay.
+void endWindowReprocessing(const std::string& windowLabel);
 
 }  // namespace quillmark::host

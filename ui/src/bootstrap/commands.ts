@@ -152,8 +152,9 @@ export interface HostCommands {
   editor_highlights: { args: { query: string; text: string }; reply: HighlightRange[] };
   editor_reprocess: {
     args: { batchId: string; pageId: string; models: string[] };
-    reply: { versions: VersionRecord[] };
+    reply: { versions: VersionRecord[]; cancelled: boolean };
   };
+  editor_reprocess_cancel: { args: Nothing; reply: null };
   // Provider batch jobs: the app-wide check ("Check now"), the progress a new window starts
   // from, stopping a batch's jobs, and a batch that came back with its pages.
   jobs_check: { args: Nothing; reply: unknown };

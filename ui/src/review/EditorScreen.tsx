@@ -128,7 +128,12 @@ export function EditorScreen() {
   useEditorKeys({
     dialogOpen,
     searchActive: search.search !== null,
-    save: () => void work.saveNow(),
+    // Beside each other, both texts are saved, so nothing typed on either side is left behind;
+    // in the difference view the side being edited saves itself.
+    save: () => {
+      void work.saveNow();
+      if (compare.target && !compare.showDiff) void compare.save();
+    },
     escape: () => imageEscape.current?.() ?? false,
     closeSearch: search.close,
     movePage: (step) => goTo(pages.index + step),

@@ -1,7 +1,7 @@
 // "Additional Transcriptions": the page's primary and its versions, each to view, compare, make
 // primary or delete, and the models to reprocess the page with.
 
-import { useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 
 import { ModelPicker } from "../models/ModelPicker";
 import type { ProviderId } from "../state/types";
@@ -62,11 +62,20 @@ function VersionRow(props: VersionsDialogProps & { version: VersionRecord }) {
   );
 }
 
+// "just now" becomes "1 minute ago" while the dialog stays open: the labels are the core's, so
+// the list is read again at this pace.
+const TIME_LABEL_REFRESH_MS = 30_000;
+
 export function VersionsDialog(props: VersionsDialogProps) {
   const { page, versions, viewed } = props;
   const dialog = useRef<HTMLDivElement>(null);
   const [models, setModels] = useState<string[]>([]);
   useDialogFocus(dialog, true, props.onClose);
+  const { reload } = versions;
+  useEffect(() => {
+    const timer = window.setInterval(() => void reload(), TIME_LABEL_REFRESH_MS);
+    return () => window.clearInterval(timer);
+  }, [reload]);
   const process = async () => {
     await versions.reprocess(models);
     setModels([]);
@@ -92,6 +101,11 @@ export function VersionsDialog(props: VersionsDialogProps) {
             {versions.processing && <span className="spinner is-small" aria-hidden="true" />}
             Process
           </button>
+          {versions.processing && (
+            <button type="button" className="secondary-button" title="Stop reprocessing; versions already made stay" onClick={() => void versions.cancelReprocess()}>
+              Cancel
+            </button>
+          )}
         </div>
         {versions.processing && versions.status && <p className="field-hint reprocess-status">{versions.status}</p>}
         <ul className="version-list">

@@ -28,6 +28,7 @@ export const editorCommands = {
   search: (batchId: string, query: string) => invoke("editor_search", { batchId, query }),
   highlights: (query: string, text: string) => invoke("editor_highlights", { query, text }),
   reprocess: (batchId: string, pageId: string, models: string[]) => invoke("editor_reprocess", { batchId, pageId, models }),
+  cancelReprocess: () => invoke("editor_reprocess_cancel", {}),
   rename: (batchId: string, name: string) => invoke("batch_rename", { batchId, name }),
 };
 

@@ -1,4 +1,4 @@
-// The editor's keys: Ctrl/Cmd+S saves, Escape ends a drag, draw mode, the selection or the
+// The editor's keys: Ctrl/Cmd+S saves (both texts in compare mode), Escape ends a drag, draw mode, the selection or the
 // search panel in that order, and the arrows move through pages (or, during a search, through
 // the results) unless the focus is in a text field or a dialog is open.
 
@@ -29,6 +29,8 @@ export function useEditorKeys(keys: EditorKeys) {
     const onKey = (event: KeyboardEvent) => {
       const now = latest.current;
       if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "s") {
+        // Already saved by the field that has the focus (a side of the difference view).
+        if (event.defaultPrevented) return;
         event.preventDefault();
         now.save();
         return;

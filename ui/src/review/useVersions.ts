@@ -10,6 +10,8 @@ import type { LogLine, PageRecord, VersionRecord, VersionsReply } from "./types"
 
 export const EDITOR_LOG_EVENT = "qm:editor-log";
 
+export const REPROCESS_CANCELLED = "Reprocessing cancelled";
+
 const EMPTY: VersionsReply = { versions: [], badge: null, primary: null };
 
 export function useVersions(batchId: string | null, pageId: string | null) {
@@ -84,7 +86,8 @@ export function useVersions(batchId: string | null, pageId: string | null) {
         setStatus(line.message);
       });
       try {
-        await editorCommands.reprocess(batchId, pageId, models);
+        const { cancelled } = await editorCommands.reprocess(batchId, pageId, models);
+        if (cancelled) log("warning", REPROCESS_CANCELLED);
       } catch (error) {
         log("error", `Reprocess failed: ${errorText(error)}`);
       } finally {
@@ -96,7 +99,16 @@ export function useVersions(batchId: string | null, pageId: string | null) {
     [batchId, pageId, reload],
   );
 
-  return { ...reply, processing, status, reload, replaceVersion, setPrimary, remove, reprocess };
+  /** Stops the reprocessing after its current request; the versions made so far stay. */
+  const cancelReprocess = useCallback(async () => {
+    try {
+      await editorCommands.cancelReprocess();
+    } catch (error) {
+      log("error", `Failed to cancel: ${errorText(error)}`);
+    }
+  }, []);
+
+  return { ...reply, processing, status, reload, replaceVersion, setPrimary, remove, reprocess, cancelReprocess };
 }
 
 export type Versions = ReturnType<typeof useVersions>;
