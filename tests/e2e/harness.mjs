@@ -316,6 +316,20 @@ export function pdfFromObjects(objects) {
   return `${pdf}trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
 }
 
+/** A PDF whose pages carry invisible text over nothing, as an OCR layer does: one array of lines per page. */
+export function textPdf(pages) {
+  const objects = ["<< /Type /Catalog /Pages 2 0 R >>"];
+  const kids = pages.map((_, i) => `${4 + 2 * i} 0 R`).join(" ");
+  objects.push(`<< /Type /Pages /Kids [${kids}] /Count ${pages.length} >>`);
+  objects.push("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  pages.forEach((lines, i) => {
+    const content = lines.map((line, n) => `BT /F1 11 Tf 3 Tr 72 ${740 - 14 * n} Td (${line}) Tj ET`).join("\n");
+    objects.push(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${5 + 2 * i} 0 R >>`);
+    objects.push(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
+  });
+  return pdfFromObjects(objects);
+}
+
 /** The text of a PDF with `pages` empty pages, small enough to write by hand. */
 export function blankPdf(pages) {
   const objects = ["<< /Type /Catalog /Pages 2 0 R >>"];

@@ -11,11 +11,11 @@ import {
   inBothThemes,
   logLines,
   makeHome,
-  pdfFromObjects,
   runCli,
   startApp,
   storeValue,
   textOf,
+  textPdf,
   until,
 } from "./harness.mjs";
 
@@ -27,20 +27,6 @@ let answers;
 let library;
 
 const exists = (file) => access(file).then(() => true, () => false);
-
-/** A PDF whose pages carry invisible text over nothing, as an OCR layer does. */
-function textPdf(pages) {
-  const objects = ["<< /Type /Catalog /Pages 2 0 R >>"];
-  const kids = pages.map((_, i) => `${4 + 2 * i} 0 R`).join(" ");
-  objects.push(`<< /Type /Pages /Kids [${kids}] /Count ${pages.length} >>`);
-  objects.push("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  pages.forEach((lines, i) => {
-    const content = lines.map((line, n) => `BT /F1 11 Tf 3 Tr 72 ${740 - 14 * n} Td (${line}) Tj ET`).join("\n");
-    objects.push(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${5 + 2 * i} 0 R >>`);
-    objects.push(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
-  });
-  return pdfFromObjects(objects);
-}
 
 async function writeLibrary(folder, count) {
   const lines = Array.from({ length: 30 }, (_, n) => `Line ${n} of the register, parish of St Mary`);

@@ -83,6 +83,7 @@ void AppWindow::closeEvent(QCloseEvent* event) {
     endWindowRun(label_.toStdString());
     endWindowExports(label_.toStdString());
     endWindowReprocessing(label_.toStdString());
+    endWindowSearch(label_.toStdString());
     return;
   }
   event->ignore();

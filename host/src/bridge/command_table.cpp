@@ -11,6 +11,7 @@ void addSettingsScreenCommands(CommandTable& table);  // settings_screen_command
 void addSearchOperatorCommands(CommandTable& table);  // search_operator_commands.cpp
 void addReviewCommands(CommandTable& table);  // review_commands.cpp
 void addLibraryCommands(CommandTable& table);  // library_commands.cpp
+void addLibrarySearchCommands(CommandTable& table);  // library_search_commands.cpp
 void addUpdateCommands(CommandTable& table);  // update_commands.cpp
 void addJobCommands(CommandTable& table);  // job_commands.cpp
 
@@ -33,6 +34,7 @@ const CommandTable& CommandTable::standard() {
     addSearchOperatorCommands(built);
     addReviewCommands(built);
     addLibraryCommands(built);
+    addLibrarySearchCommands(built);
     addUpdateCommands(built);
     addJobCommands(built);
     return built;

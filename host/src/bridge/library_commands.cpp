@@ -7,6 +7,7 @@
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/folder_reply.hpp"
 #include "host/src/bridge/host_services.hpp"
+#include "host/src/bridge/library_context.hpp"
 
 #include "core/cleanup/library_cleanups.hpp"
 #include "core/library/add_library.hpp"
@@ -28,17 +29,6 @@ constexpr const char* kProgressEvent = "qm:library-progress";
 constexpr const char* kChangedEvent = "qm:libraries-changed";
 constexpr const char* kLogEvent = "qm:library-log";
 constexpr const char* kEndedEvent = "qm:library-ended";
-
-library::LibraryContext contextFor(const CommandContext& command) {
-  auto store = rememberedFolders();
-  const auto folder = storage::restoreWorkingFolder(store);
-  if (!folder) throw util::Error(util::ErrorKind::Invalid, "Select a working folder first.", "Operation");
-  HostServices* services = command.services;
-  const std::string label = command.windowLabel;
-  return {*folder, platform::AppDatabase::shared(), [services, label](const processing::LogEntry& entry) {
-            if (services) services->emitEvent(label, kLogEvent, Json{{"entry", processing::logEntryToJson(entry)}});
-          }};
-}
 
 void announceChange(const CommandContext& command) {
   if (command.services) command.services->emitEvent(std::nullopt, kChangedEvent, Json::object());
@@ -68,14 +58,25 @@ Json libraryReply(const library::LibraryFolder& folder) { return Json(nlohmann::
 
 }  // namespace
 
+library::LibraryContext libraryContextFor(const CommandContext& command) {
+  auto store = rememberedFolders();
+  const auto folder = storage::restoreWorkingFolder(store);
+  if (!folder) throw util::Error(util::ErrorKind::Invalid, "Select a working folder first.", "Operation");
+  HostServices* services = command.services;
+  const std::string label = command.windowLabel;
+  return {*folder, platform::AppDatabase::shared(), [services, label](const processing::LogEntry& entry) {
+            if (services) services->emitEvent(label, kLogEvent, Json{{"entry", processing::logEntryToJson(entry)}});
+          }};
+}
+
 void addLibraryCommands(CommandTable& table) {
   // library_list {} -> LibraryFolder[] in registration order.
   table.add("library_list", [](const Json&, CommandContext& context) {
-    return Json(nlohmann::ordered_json(library::listLibraries(contextFor(context))));
+    return Json(nlohmann::ordered_json(library::listLibraries(libraryContextFor(context))));
   });
   // library_add {path, name?} -> LibraryFolder, then counts its PDFs in the background.
   table.add("library_add", [](const Json& args, CommandContext& context) {
-    const auto libraries = contextFor(context);
+    const auto libraries = libraryContextFor(context);
     std::optional<std::string> name;
     if (args.contains("name") && args["name"].is_string()) name = args["name"].get<std::string>();
     const auto added = library::addLibrary(libraries, args.at("path").get<std::string>(), name);
@@ -85,12 +86,12 @@ void addLibraryCommands(CommandTable& table) {
   });
   // library_build {id}: Build search cache in the background.
   table.add("library_build", [](const Json& args, CommandContext& context) {
-    jobs(context).startBuild(contextFor(context), idOf(args));
+    jobs(context).startBuild(libraryContextFor(context), idOf(args));
     return Json();
   });
   // library_rescan {id}: counts the PDFs again in the background.
   table.add("library_rescan", [](const Json& args, CommandContext& context) {
-    jobs(context).startCount(contextFor(context), idOf(args), library::CountReason::Rescan);
+    jobs(context).startCount(libraryContextFor(context), idOf(args), library::CountReason::Rescan);
     return Json();
   });
   // library_cancel {id}: stops the library's count or build and waits for it.
@@ -100,18 +101,18 @@ void addLibraryCommands(CommandTable& table) {
   });
   // library_rename {id, name} -> LibraryFolder.
   table.add("library_rename", [](const Json& args, CommandContext& context) {
-    const auto renamed = library::renameLibrary(contextFor(context), idOf(args), args.at("name").get<std::string>());
+    const auto renamed = library::renameLibrary(libraryContextFor(context), idOf(args), args.at("name").get<std::string>());
     announceChange(context);
     return libraryReply(renamed);
   });
   // library_cleanup_count {id} -> {count}: stored AI clean-ups, null while the folder cannot be read.
   table.add("library_cleanup_count", [](const Json& args, CommandContext& context) {
-    const auto count = cleanup::countCleanups(cleanup::LibraryCleanups(contextFor(context), idOf(args)).places());
+    const auto count = cleanup::countCleanups(cleanup::LibraryCleanups(libraryContextFor(context), idOf(args)).places());
     return Json{{"count", count ? Json(*count) : Json()}};
   });
   // library_remove {id, deleteSearchCache?, deleteCleanups?}: removes it from the Library.
   table.add("library_remove", [](const Json& args, CommandContext& context) {
-    library::removeLibrary(contextFor(context), idOf(args),
+    library::removeLibrary(libraryContextFor(context), idOf(args),
                            {.deleteSearchCache = args.value("deleteSearchCache", false),
                             .deleteCleanups = args.value("deleteCleanups", false)});
     announceChange(context);

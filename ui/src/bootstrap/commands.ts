@@ -15,6 +15,7 @@ import type {
   VersionRecord,
   VersionsReply,
 } from "../review/types";
+import type { AdvancedFields, LibrarySearchState, ResultPageText, RowsReply, ScopeSubfolder } from "../library/search/types";
 import type { LibraryFolder } from "../library/types";
 import type { ProviderInfo } from "../state/providers";
 import type { CoreRecord, QueueFile, Settings } from "../state/types";
@@ -100,6 +101,21 @@ export interface HostCommands {
   library_cleanup_count: { args: { id: string }; reply: { count: number | null } };
   library_remove: { args: { id: string; deleteSearchCache: boolean; deleteCleanups: boolean }; reply: null };
   library_folder: { args: { id: string }; reply: WorkingFolderReply | null };
+  // The Library's search: this window's run, its rows a window at a time, the text of a result.
+  library_search_start: {
+    args: { query: string; libraryIds: string[]; subfoldersByLibrary: Record<string, string[]> };
+    reply: LibrarySearchState;
+  };
+  library_search_stop: { args: Nothing; reply: null };
+  library_search_clear: { args: Nothing; reply: null };
+  library_search_state: { args: Nothing; reply: LibrarySearchState | null };
+  library_search_rows: { args: { offset: number; count: number; key: string; dir: string }; reply: RowsReply };
+  library_search_page: {
+    args: { libraryId: string; docHash: string; relativePath: string; pageNumber: number; source: string };
+    reply: ResultPageText | null;
+  };
+  library_subfolders: { args: { id: string }; reply: ScopeSubfolder[] };
+  search_build_query: { args: AdvancedFields; reply: { query: string } };
 
   // The updater: an offer when a newer version exists (at most hourly unless forced), the
   // "Update available" question for it, and its download, install and restart.

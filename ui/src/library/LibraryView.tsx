@@ -5,7 +5,11 @@ import { useEffect } from "react";
 import { useAppState } from "../state/store";
 import { addFolder, reload } from "./libraryActions";
 import { LibraryRow } from "./LibraryRow";
+import { LibraryResultsPanel } from "./search/LibraryResultsPanel";
+import { LibrarySearchBar } from "./search/LibrarySearchBar";
+import { syncSearch } from "./search/searchActions";
 import "./library.css";
+import "./search/search.css";
 
 function Rows() {
   const libraries = useAppState((state) => state.libraries);
@@ -37,6 +41,7 @@ export function LibraryView() {
   useEffect(() => {
     if (!hasFolder || !shown) return;
     void reload();
+    void syncSearch();
     const onFocus = () => void reload();
     window.addEventListener("focus", onFocus);
     return () => window.removeEventListener("focus", onFocus);
@@ -55,7 +60,9 @@ export function LibraryView() {
           </button>
         )}
       </header>
+      {hasFolder && <LibrarySearchBar />}
       {hasFolder ? <Rows /> : <p className="library-muted">Select a working folder first to use the Library.</p>}
+      {hasFolder && <LibraryResultsPanel />}
     </section>
   );
 }

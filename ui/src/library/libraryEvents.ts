@@ -3,12 +3,14 @@
 
 import type { AppStore } from "../state/store";
 import type { LogLevel } from "../state/types";
+import type { LibrarySearchState } from "./search/types";
 import type { LibraryFolder, LibraryPrecache } from "./types";
 
 export const PROGRESS_EVENT = "qm:library-progress";
 export const ENDED_EVENT = "qm:library-ended";
 export const CHANGED_EVENT = "qm:libraries-changed";
 export const LOG_EVENT = "qm:library-log";
+export const SEARCH_EVENT = "qm:library-search";
 /** How long a finished run's progress block stays under its row. */
 export const PROGRESS_LINGER_MS = 4000;
 
@@ -53,6 +55,11 @@ export function installLibraryEvents(onHostEvent: OnHostEvent, store: AppStore, 
       }, PROGRESS_LINGER_MS);
     }),
     onHostEvent(CHANGED_EVENT, reload),
+    // This window's search: its state after each hand-over of results, null once cleared.
+    onHostEvent(SEARCH_EVENT, (payload) => {
+      if (!isObject(payload)) return;
+      store.setState({ librarySearchState: isObject(payload.state) ? (payload.state as unknown as LibrarySearchState) : null });
+    }),
     onHostEvent(LOG_EVENT, (payload) => {
       const entry = isObject(payload) && isObject(payload.entry) ? payload.entry : null;
       if (!entry || typeof entry.message !== "string" || !LOG_LEVELS.includes(entry.level as LogLevel)) return;

@@ -106,6 +106,7 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     needsSourcePrompt: false,
     libraries: null,
     libraryPrecache: {},
+    librarySearchState: null,
 
     updateSettings: (partial) => set((state) => ({ settings: mergeSettings(state.settings, partial) })),
     updateProviderConfig: (provider, partial) =>

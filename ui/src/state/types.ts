@@ -2,6 +2,7 @@
 // (core/state); the store receives them through the bridge and never invents its own.
 
 import type { FileKind, ImageEdits } from "../images/types";
+import type { LibrarySearchState } from "../library/search/types";
 import type { LibraryFolder, LibraryPrecache } from "../library/types";
 
 export type ProviderId = "openrouter" | "google" | "openai" | "anthropic" | "local";
@@ -237,6 +238,8 @@ export interface LibraryPart {
   /** Null until the Library tab has loaded the list. */
   libraries: LibraryFolder[] | null;
   libraryPrecache: Record<string, LibraryPrecache>;
+  /** This window's library search as the core reports it; null when there is none. */
+  librarySearchState: LibrarySearchState | null;
 }
 
 export type AppState = SettingsPart & PlacePart & RuntimePart & RunPart & QueuePart & LibraryPart;
