@@ -5,6 +5,7 @@ import { invoke } from "../bootstrap/bridge";
 import { appStore } from "../state/store";
 import type { LogLevel } from "../state/types";
 import { reloadLibraries } from "./libraryEvents";
+import { clearSearch } from "./search/searchActions";
 
 const log = (level: LogLevel, message: string) => appStore().getState().addLog({ level, message });
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
@@ -72,6 +73,9 @@ export async function removeLibrary(id: string, deleteSearchCache: boolean, dele
     const state = appStore().getState();
     if (state.currentLibraryId === id) state.setCurrentLibraryId(null);
     state.setLibraryPrecache(id, null);
+    // Its results would lead to files no longer in the Library.
+    const searched = state.librarySearchState?.libraryId;
+    if (searched === id || searched === "__all__") clearSearch();
     await reload();
   } catch (error) {
     log("error", `Failed to remove library: ${messageOf(error)}`);

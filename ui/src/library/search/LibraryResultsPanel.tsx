@@ -3,7 +3,7 @@
 
 import { useEffect, useRef, useState } from "react";
 
-import { useAppState } from "../../state/store";
+import { appStore, useAppState } from "../../state/store";
 import { ResultPreview } from "./ResultPreview";
 import { ResultRow } from "./ResultRow";
 import { clearSearch, newSearch, setSort, stopSearch } from "./searchActions";
@@ -44,6 +44,9 @@ function Header(props: { state: LibrarySearchState; now: number; minimised: bool
         )}
         <button type="button" className="text-button" title="Start a new search in Library" onClick={newSearch}>
           New search
+        </button>
+        <button type="button" className="text-button" title="Search operator help" onClick={() => appStore().getState().openHelp("searching", "operators")}>
+          Search Tips
         </button>
         <button type="button" className="icon-button is-small" title={props.minimised ? "Expand" : "Minimize"} aria-label={label} onClick={props.onToggle}>
           {props.minimised ? "▴" : "▾"}
