@@ -56,4 +56,10 @@ Verb libraryCleanupsVerb();
 // quillmark-cli library search (verb_library_search.cpp).
 Verb librarySearchVerb();
 
+// Changing a library PDF and taking pieces out of it (verb_library_writeback.cpp).
+Verb libraryWriteBackVerb();
+Verb libraryRestoreVerb();
+Verb libraryPageXmlVerb();
+Verb libraryClipVerb();
+
 }  // namespace quillmark::cli

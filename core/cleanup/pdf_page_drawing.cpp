@@ -1,6 +1,7 @@
 #include "core/cleanup/glyph_words.hpp"
 #include "core/cleanup/page_drawing.hpp"
 
+#include "core/library/written_text_mark.hpp"
 #include "core/util/error.hpp"
 
 #include <mupdf/fitz.h>
@@ -72,8 +73,22 @@ void addImage(fz_device* device, const fz_image* image, fz_matrix ctm) {
   collector.guarded([&] { collector.drawing.images.push_back(drawn); });
 }
 
+// Text a write-back drew, filled at opacity 0 in the written-text colour: not the page's OCR.
+bool isWrittenBack(fz_context* context, fz_colorspace* colorspace, const float* color, float alpha) {
+  constexpr int kChannels = 3;
+  constexpr float kChannelMax = 255;
+  constexpr float kChannelTolerance = 0.5F;
+  if (alpha != 0 || !colorspace || !color || fz_colorspace_n(context, colorspace) != kChannels) return false;
+  for (int i = 0; i < kChannels; ++i) {
+    const int channel = (library::kWrittenTextColor >> (8 * (kChannels - 1 - i))) & 0xFF;
+    if (std::fabs(color[i] * kChannelMax - static_cast<float>(channel)) > kChannelTolerance) return false;
+  }
+  return true;
+}
+
 void fillText(fz_context* context, fz_device* device, const fz_text* text, fz_matrix ctm,
-              fz_colorspace*, const float*, float, fz_color_params) {
+              fz_colorspace* colorspace, const float* color, float alpha, fz_color_params) {
+  if (isWrittenBack(context, colorspace, color, alpha)) return;
   addText(context, device, text, ctm);
 }
 void strokeText(fz_context* context, fz_device* device, const fz_text* text, const fz_stroke_state*,

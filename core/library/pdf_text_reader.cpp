@@ -3,8 +3,10 @@
 #include "core/images/pdf_document.hpp"
 #include "core/images/structured_text.hpp"
 #include "core/library/page_text_builder.hpp"
+#include "core/library/written_text_mark.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace quillmark::library {
@@ -13,6 +15,7 @@ namespace {
 constexpr double kBytesPerMiB = 1024.0 * 1024.0;
 // A line whose baseline leans more than this (as the sine of its angle) is not horizontal.
 constexpr float kHorizontalTolerance = 0.05F;
+constexpr float kMarkSizeTolerance = 0.01F;
 
 std::string tooLargeMessage(std::int64_t size) {
   return "PDF too large to extract (" + std::to_string(std::llround(static_cast<double>(size) / kBytesPerMiB)) + " MB)";
@@ -37,14 +40,29 @@ ItemGeometry geometryOf(const fz_stext_line& line) {
   return geometry;
 }
 
+// Text an earlier write-back drew (written_text_mark.hpp): not part of the page's OCR.
+bool isWrittenBack(const fz_stext_char& c) {
+  return c.font && c.color == kWrittenTextColor && std::fabs(c.size - kWrittenTextSize) < kMarkSizeTolerance &&
+         std::strcmp(fz_font_name(nullptr, c.font), kWrittenTextFont) == 0;
+}
+
+bool isWrittenBack(const fz_stext_line& line) {
+  for (const fz_stext_char* c = line.first_char; c; c = c->next) {
+    if (!isWrittenBack(*c)) return false;
+  }
+  return true;
+}
+
 // The page's structured text, in displayed points from the top left.
 ExtractedPage pageFromText(const fz_stext_page& text, bool withLayout) {
   PageTextBuilder builder(withLayout);
   for (const fz_stext_block* block = text.first_block; block; block = block->next) {
     if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
     for (const fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
+      if (isWrittenBack(*line)) continue;
       builder.beginItem(geometryOf(*line));
       for (const fz_stext_char* c = line->first_char; c; c = c->next) {
+        if (isWrittenBack(*c)) continue;
         builder.addChar(static_cast<char32_t>(c->c), boxOf(c->quad));
       }
     }

@@ -59,7 +59,8 @@ void syncFolder(const std::filesystem::path& folder) {
 
 // Crash points: before the rename the old file is intact and a stray ".*.tmp" may remain;
 // after it the new file is complete. No point leaves an empty or half-written target.
-void writeFileAtomic(const std::filesystem::path& target, std::string_view content) {
+void writeFileAtomic(const std::filesystem::path& target, std::string_view content,
+                     const WrittenFileCheck& checkWritten) {
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   const std::filesystem::path temporary =
@@ -71,6 +72,7 @@ void writeFileAtomic(const std::filesystem::path& target, std::string_view conte
     writeAll(file.get(), content, target);
     if (::fsync(file.get()) != 0) fail(target, errno);
     if (file.close() != 0) fail(target, errno);
+    if (checkWritten) checkWritten(temporary);
     if (::rename(temporary.c_str(), target.c_str()) != 0) fail(target, errno);
   } catch (...) {
     file.close();

@@ -3,13 +3,20 @@
 // atomic_file.cpp; a Windows build replaces it with ReplaceFileW/MoveFileExW.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace quillmark::platform {
 
+// Looks at a written temporary file before it takes the target's name; throws to refuse it.
+using WrittenFileCheck = std::function<void(const std::filesystem::path& written)>;
+
 // Writes `content` to `target` through a temporary file in the same folder, flushed to disk
 // and then renamed over the old file. Throws util::Error (Io) naming the file on failure; the
 // temporary file is removed then and the old file is untouched.
-void writeFileAtomic(const std::filesystem::path& target, std::string_view content);
+// `checkWritten`, when given, is called with the flushed temporary file before the rename and
+// may throw to refuse it (a copy that must open before it may replace anything).
+void writeFileAtomic(const std::filesystem::path& target, std::string_view content,
+                     const WrittenFileCheck& checkWritten = {});
 
 }  // namespace quillmark::platform

@@ -28,10 +28,10 @@ constexpr std::array<FormatName, 6> kFormats = {{{ExportFormat::PdfWithImages, "
                                                  {ExportFormat::Txt, "txt"},
                                                  {ExportFormat::PageXml, "page-xml"}}};
 
-std::string replaceForbidden(std::string name, bool controlCharacters) {
+std::string replaceForbidden(std::string name, bool controlCharacters, char replacement = '-') {
   for (char& c : name) {
-    const bool control = controlCharacters && static_cast<unsigned char>(c) < 32;
-    if (control || kForbidden.find(c) != std::string_view::npos) c = '-';
+    const bool control = controlCharacters && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F);
+    if (control || kForbidden.find(c) != std::string_view::npos) c = replacement;
   }
   return name;
 }
@@ -129,7 +129,11 @@ std::string exportBaseName(const storage::TranscriptionRecord& record) {
                          ? withoutExtension(*record.parentFileName) + " (Page " +
                                std::to_string(*record.pageNumber) + ")"
                          : withoutExtension(record.fileName);
-  name = replaceForbidden(std::move(name), true);
+  return safeFileStem(std::move(name));
+}
+
+std::string safeFileStem(std::string name, char replacement) {
+  name = replaceForbidden(std::move(name), true, replacement);
   return isDeviceName(name) ? "_" + name : name;
 }
 

@@ -27,6 +27,11 @@ std::string exportStamp(std::chrono::system_clock::time_point time);
 std::string outputFileName(ExportFormat format, const std::string& batchName,
                            std::chrono::system_clock::time_point time);
 
+// `name` made safe as a file name on every file system: the characters Windows forbids in names
+// and control characters become `replacement`, and a Windows device name (CON, COM1...) gets
+// "_" in front.
+std::string safeFileStem(std::string name, char replacement = '-');
+
 // The page's own name for files inside a ZIP: "{PDF stem} (Page {n})" or the image's stem,
 // forbidden characters replaced, a Windows device name prefixed with "_".
 std::string exportBaseName(const storage::TranscriptionRecord& record);

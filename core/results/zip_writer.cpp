@@ -29,7 +29,15 @@ void ZipWriter::fail(const std::string& what) {
 
 void ZipWriter::add(const std::string& name, std::string content) {
   const std::string& kept = contents_.emplace_back(std::move(content));
-  zip_source_t* source = zip_source_buffer(archive_, kept.data(), kept.size(), 0);
+  addSource(name, zip_source_buffer(archive_, kept.data(), kept.size(), 0));
+}
+
+void ZipWriter::addFile(const std::string& name, const std::filesystem::path& file) {
+  constexpr zip_int64_t kWholeFile = -1;
+  addSource(name, zip_source_file(archive_, file.string().c_str(), 0, kWholeFile));
+}
+
+void ZipWriter::addSource(const std::string& name, zip_source* source) {
   if (!source) fail(name);
   const zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
   if (index < 0) {

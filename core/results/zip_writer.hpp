@@ -7,6 +7,7 @@
 #include <string>
 
 struct zip;
+struct zip_source;
 
 namespace quillmark::results {
 
@@ -21,6 +22,10 @@ public:
   // Throws util::Error (Io) when libzip refuses the entry (for example a repeated name).
   void add(const std::string& name, std::string content);
 
+  // An entry whose bytes libzip reads from `file` when the archive is closed, so large entries
+  // never wait in memory; the file must stay until then. Throws util::Error (Io).
+  void addFile(const std::string& name, const std::filesystem::path& file);
+
   // Writes the archive. Throws util::Error (Io).
   void close();
 
@@ -28,6 +33,7 @@ public:
 
 private:
   [[noreturn]] void fail(const std::string& what);
+  void addSource(const std::string& name, zip_source* source);
 
   std::filesystem::path path_;
   zip* archive_ = nullptr;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <zip.h>
 
 #include <fstream>
 #include <iterator>
@@ -113,26 +112,6 @@ std::vector<std::pair<double, double>> pdfPageSizes(const std::filesystem::path&
 void expectQpdfCheckPasses(const std::filesystem::path& pdf) {
   const auto result = quillmark::testing::runProcess("/usr/bin/qpdf", {"--check", pdf.string()});
   EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
-}
-
-std::vector<ZipEntry> readZip(const std::filesystem::path& path) {
-  int error = 0;
-  zip_t* archive = zip_open(path.string().c_str(), ZIP_RDONLY, &error);
-  EXPECT_NE(archive, nullptr) << "cannot open " << path;
-  std::vector<ZipEntry> entries;
-  if (!archive) return entries;
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
-  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-    zip_stat_t stat;
-    zip_stat_index(archive, i, 0, &stat);
-    ZipEntry entry{stat.name, stat.comp_method == ZIP_CM_STORE, std::string(stat.size, '\0')};
-    zip_file_t* file = zip_fopen_index(archive, i, 0);
-    zip_fread(file, entry.content.data(), stat.size);
-    zip_fclose(file);
-    entries.push_back(std::move(entry));
-  }
-  zip_close(archive);
-  return entries;
 }
 
 }  // namespace quillmark::results::testing

@@ -5,6 +5,7 @@
 #include "core/images/pdf_document.hpp"
 #include "core/storage/records.hpp"
 #include "tests/support/run_process.hpp"
+#include "tests/support/zip_entries.hpp"
 
 #include <filesystem>
 #include <string>
@@ -36,12 +37,7 @@ std::string pdfText(const std::filesystem::path& pdf, int first = 0, int last = 
 std::vector<std::pair<double, double>> pdfPageSizes(const std::filesystem::path& pdf);
 void expectQpdfCheckPasses(const std::filesystem::path& pdf);
 
-// Entry names of a ZIP with whether each is stored uncompressed, and their contents.
-struct ZipEntry {
-  std::string name;
-  bool stored = false;
-  std::string content;
-};
-std::vector<ZipEntry> readZip(const std::filesystem::path& zip);
+using quillmark::testing::readZip;
+using quillmark::testing::ZipEntry;
 
 }  // namespace quillmark::results::testing
