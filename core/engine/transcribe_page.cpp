@@ -40,16 +40,15 @@ bool isRefusedRequest(const std::exception& error) {
 
 void waitBeforeRetry(const PageTranscription& page, const std::exception& error, int attempt,
                      bool fallback) {
-  if (const auto wait = rateLimitWait(error)) {
-    if (page.warn) {
-      page.warn("Rate limited on " + page.providerId + (fallback ? " fallback" : "") + ", waiting " +
-                std::to_string(wait->count()) + "ms before retry " + std::to_string(attempt + 1) +
-                "/" + std::to_string(page.retries));
-    }
-    waitWithExtra(page.timing, *wait, page.stop);
-    return;
+  const auto rateLimit = rateLimitWait(error);
+  if (rateLimit && page.warn) {
+    page.warn("Rate limited on " + page.providerId + (fallback ? " fallback" : "") + ", waiting " +
+              std::to_string(rateLimit->count()) + "ms before retry " + std::to_string(attempt + 1) +
+              "/" + std::to_string(page.retries));
   }
-  waitWithExtra(page.timing, kBackOffStep * (attempt + 1), page.stop);
+  const std::chrono::milliseconds wait = rateLimit.value_or(kBackOffStep * (attempt + 1));
+  if (page.waiting) page.waiting({wait, rateLimit.has_value(), error.what()});
+  waitWithExtra(page.timing, wait, page.stop);
 }
 
 // Up to retries + 1 attempts with one model. Nothing when every attempt failed; `lastError`
@@ -77,6 +76,14 @@ std::optional<DriverResult> runModel(const PageTranscription& page, PageRequests
 }
 
 }  // namespace
+
+std::string retryWaitText(const RetryWait& wait) {
+  constexpr long long kMsPerSecond = 1000;
+  const long long seconds = (wait.delay.count() + kMsPerSecond - 1) / kMsPerSecond;
+  const std::string head = "Waiting " + std::to_string(seconds) + " s";
+  if (wait.rateLimited) return head + ": the provider asked us to slow down";
+  return head + " before trying again: " + wait.reason;
+}
 
 DriverResult transcribePage(const PageTranscription& page) {
   const auto client = createProviderClient(page.providerId, page.settings.apiKey,

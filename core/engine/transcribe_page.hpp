@@ -48,6 +48,19 @@ struct DriverTiming {
 // Real waits on a condition variable and a uniform random extra.
 DriverTiming realDriverTiming();
 
+// A wait between two attempts at a page, told before it starts so that the user sees why the
+// page does not move: the provider's rate limit (the time it asked for) or the back-off after
+// another failure. `delay` leaves out the random extra of up to a second.
+struct RetryWait {
+  std::chrono::milliseconds delay{0};
+  bool rateLimited = false;
+  std::string reason;  // the failure that caused the wait
+};
+
+// "Waiting 20 s: the provider asked us to slow down", or after another failure "Waiting 2 s
+// before trying again: {reason}"; seconds rounded up.
+std::string retryWaitText(const RetryWait& wait);
+
 struct PageTranscription {
   std::string providerId;
   ProviderSettings settings;
@@ -59,6 +72,8 @@ struct PageTranscription {
   DriverTiming timing = realDriverTiming();
   // Console warnings such as "Rate limited on {provider}, waiting {ms}ms before retry {k}/{n}".
   std::function<void(const std::string&)> warn;
+  // Called on the driver's thread before each wait between attempts; may be empty.
+  std::function<void(const RetryWait&)> waiting;
 };
 
 // Throws the last error of the last attempt (util::CancelledError on cancellation, never

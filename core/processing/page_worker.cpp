@@ -3,6 +3,7 @@
 #include "core/engine/reply_text.hpp"
 #include "core/images/thumbnails.hpp"
 #include "core/processing/request_signal.hpp"
+#include "core/processing/run_update.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/page_store.hpp"
 #include "core/storage/versions.hpp"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 namespace quillmark::processing {
@@ -36,8 +38,23 @@ std::optional<engine::StopKind> stopKindOf(const std::string& name) {
   return std::nullopt;
 }
 
+// A wait between attempts reaches the window at once, as a log line and as the `retryWait`
+// field the processing view counts down, so a page the provider holds back does not look stuck.
+std::function<void(const engine::RetryWait&)> announceWaits(const RunContext& run, const std::string& label) {
+  return [&run, label](const engine::RetryWait& wait) {
+    const std::string text = engine::retryWaitText(wait);
+    LogEntry entry = warning(text);
+    entry.fileName = label;
+    RunUpdate update;
+    update.fields["retryWait"] = {{"message", text}, {"fileName", label}, {"until", nowMs() + wait.delay.count()}};
+    update.logs.push_back(stamped(std::move(entry)));
+    run.session.publish(std::move(update));
+  };
+}
+
+// `label` names the page in what the user is told: the file name, with " ({model})" for versions.
 engine::DriverResult callDriver(const RunContext& run, const engine::ProviderSettings& settings,
-                                std::string image, std::stop_token stop) {
+                                std::string image, std::stop_token stop, const std::string& label) {
   engine::PageTranscription page;
   page.providerId = run.providerId;
   page.settings = settings;
@@ -48,6 +65,7 @@ engine::DriverResult callDriver(const RunContext& run, const engine::ProviderSet
   page.services = run.services.client;
   page.timing = run.services.driverTiming;
   page.warn = [](const std::string& message) { std::cerr << message << std::endl; };
+  page.waiting = announceWaits(run, label);
   return run.services.transcribe ? run.services.transcribe(page) : engine::transcribePage(page);
 }
 
@@ -161,7 +179,7 @@ PageWorkerResult transcribeOnce(const RunContext& run, const PageWork& work, Req
   const std::string& image = page->image;
   if (!run.session.waitWhilePaused(run.services.pauseStep)) return {};
   const auto started = SteadyClock::now();
-  const engine::DriverResult result = callDriver(run, run.settings, image, signal.token());
+  const engine::DriverResult result = callDriver(run, run.settings, image, signal.token(), work.task.fileName);
   logDriverNotes(run, work.task.fileName, result);
   const long long duration = elapsedMs(started);
   recordDuration(run, work.task.fileName, duration);
@@ -213,7 +231,7 @@ bool runVersionWorker(const RunContext& run, const PageWork& work, const std::st
   try {
     const auto started = SteadyClock::now();
     const std::string image = uploadImage(work, signal.token());
-    const engine::DriverResult result = callDriver(run, settings, image, signal.token());
+    const engine::DriverResult result = callDriver(run, settings, image, signal.token(), fileName + " (" + model + ")");
     logDriverNotes(run, fileName + " (" + model + ")", result);
     run.tracker.recordCompletion(elapsedMs(started));
     storage::VersionRecord version;

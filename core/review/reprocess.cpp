@@ -77,6 +77,8 @@ engine::DriverResult transcribeWith(const ReprocessRequest& request, const std::
   page.linePositions = request.linePositions;
   page.services = request.services;
   page.timing = request.timing;
+  // The dialog shows the newest line: a wait the provider asked for reads as such, not as a hang.
+  page.waiting = [&request](const engine::RetryWait& wait) { logTo(request, processing::warning(engine::retryWaitText(wait))); };
   return engine::transcribePage(page);
 }
 

@@ -10,7 +10,7 @@ import { readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { clickButton, homeWithLetters, hostCommand, inBothThemes, logLines, startApp, storeValue, until } from "./harness.mjs";
+import { clickButton, homeWithLetters, hostCommand, inBothThemes, logLines, startApp, storeValue, until, useLocalServer } from "./harness.mjs";
 
 let home;
 let app;
@@ -76,14 +76,7 @@ before(async () => {
   app = await startApp({ home, env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_HOOKS: "1" } });
   page = await app.page();
   await page.setViewport({ width: 1400, height: 900 });
-  await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
-  await page.evaluate((baseUrl) => {
-    const state = window.__qmStore.getState();
-    state.updateSettings({ selectedProvider: "local", threadCount: 1 });
-    const local = state.settings.providers.local;
-    state.updateProviderConfig("local", { baseUrl, primaryModel: { ...local.primaryModel, model: "scribe-1" } });
-  }, provider.baseUrl);
-  await until(app, async () => (await hostCommand(page, "settings_load")).state?.settings?.providers?.local?.baseUrl === provider.baseUrl, "the settings");
+  await useLocalServer(app, page, provider.baseUrl);
 
   // A run of the two letters, from the New screen as a user starts it.
   await page.waitForSelector(".drop-zone", { timeout: 60_000 });

@@ -302,6 +302,32 @@ export async function hostCommand(page, command, args = {}) {
   );
 }
 
+/**
+ * Makes the window's store transcribe with the "local" provider at `baseUrl` and model
+ * `model`, one worker at a time, and waits until the core has the settings a run reads.
+ */
+export async function useLocalServer(app, page, baseUrl, model = "scribe-1") {
+  await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
+  await page.evaluate(
+    (baseUrl, model) => {
+      const state = window.__qmStore.getState();
+      state.updateSettings({ selectedProvider: "local", threadCount: 1 });
+      const local = state.settings.providers.local;
+      state.updateProviderConfig("local", { baseUrl, primaryModel: { ...local.primaryModel, model } });
+    },
+    baseUrl,
+    model,
+  );
+  await until(
+    app,
+    async () => {
+      const stored = (await hostCommand(page, "settings_load")).state?.settings;
+      return stored?.selectedProvider === "local" && stored?.providers?.local?.baseUrl === baseUrl;
+    },
+    "the local server in the stored settings",
+  );
+}
+
 /** A PDF of these objects, numbered from 1 (the first is the catalog), with its cross-reference table. */
 export function pdfFromObjects(objects) {
   let pdf = "%PDF-1.4\n";

@@ -25,6 +25,7 @@ import {
   textOf,
   until,
   writeHostSettings,
+  useLocalServer,
 } from "./harness.mjs";
 import { letterScan } from "./png.mjs";
 
@@ -130,18 +131,7 @@ before(async () => {
     env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_CONFIRM: questionAnswers, QUILLMARK_TEST_HOOKS: "1" },
   });
   page = await app.page();
-  await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
-  await page.evaluate((baseUrl) => {
-    const state = window.__qmStore.getState();
-    state.updateSettings({ selectedProvider: "local", threadCount: 1 });
-    const local = state.settings.providers.local;
-    state.updateProviderConfig("local", { baseUrl, primaryModel: { ...local.primaryModel, model: "scribe-1" } });
-  }, provider.baseUrl);
-  // The run reads the settings the page saved for every window.
-  await until(app, async () => {
-    const stored = (await hostCommand(page, "settings_load")).state?.settings;
-    return stored?.selectedProvider === "local" && stored?.providers?.local?.baseUrl === provider.baseUrl;
-  }, "the settings");
+  await useLocalServer(app, page, provider.baseUrl);
 });
 
 after(async () => {

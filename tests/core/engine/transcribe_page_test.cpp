@@ -263,6 +263,21 @@ TEST(Driver, RateLimitWarningsNameProviderAndRetry) {
                                      "Rate limited on openrouter fallback, waiting 60000ms before retry 1/1"));
 }
 
+// The run and the editor show each wait before it starts, so a held-back page is not taken for
+// a hang: the provider's own wait, then a back-off after another failure.
+TEST(Driver, EachWaitIsToldBeforeItStarts) {
+  ProviderFixture provider;
+  provider.fake.script({errorReply(429, "busy", "20"), kRefusal, chatCompletionReply("Page text")});
+  RecordedTiming recorded;
+  PageTranscription page = pageFor("openrouter", "m", recorded);
+  page.retries = 2;
+  std::vector<std::string> told;
+  page.waiting = [&told](const RetryWait& wait) { told.push_back(retryWaitText(wait)); };
+  EXPECT_EQ(transcribePage(page).text, "Page text");
+  EXPECT_THAT(told, ::testing::ElementsAre("Waiting 20 s: the provider asked us to slow down",
+                                           "Waiting 2 s before trying again: AI refused to transcribe"));
+}
+
 TEST(Driver, NumberedRetryAsksForNumberedLinesWithoutPositions) {
   ProviderFixture provider;
   provider.fake.script({chatCompletionReply(R"({"lines":[{"box_2d":[1,1,9,9],"text":"First"}]})", "recitation"),

@@ -1,7 +1,7 @@
 // The processing view: progress, counters, what is being worked on, the latest page, the
 // Activity Log and the cancel button. It only reads the run's fields of the store.
 
-import { useState } from "react";
+import { useEffect, useState } from "react";
 
 import { appStore, useAppState } from "../state/store";
 import type { LogEntry } from "../state/types";
@@ -10,6 +10,7 @@ import {
   processingCounters,
   processingStatusLine,
   recentLogs,
+  retryWaitLine,
 } from "./progressRules";
 import type { ResultRecord } from "./resultsRules";
 import { cancelRun } from "./runActions";
@@ -47,6 +48,27 @@ function ActivityLog() {
           </ol>
         ))}
     </section>
+  );
+}
+
+const WAIT_TICK_MS = 1000;
+
+/** A page held back between attempts, counted down to the second while it lasts. */
+function RetryWaitNotice() {
+  const wait = useAppState((state) => (state.isProcessing ? state.retryWait : null));
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    if (!wait) return;
+    setNow(Date.now());
+    const timer = window.setInterval(() => setNow(Date.now()), WAIT_TICK_MS);
+    return () => window.clearInterval(timer);
+  }, [wait]);
+  const line = retryWaitLine(wait, now);
+  if (!line) return null;
+  return (
+    <p className="callout progress-wait" role="status">
+      {line}
+    </p>
   );
 }
 
@@ -131,6 +153,7 @@ export function ProcessingView() {
           ))}
         </dl>
         {status && <p className={`progress-status${cancelling ? " is-cancelling" : ""}`}>{status}</p>}
+        {!cancelling && <RetryWaitNotice />}
         <div className="progress-actions">
           <button type="button" className="danger-button" disabled={cancelling} onClick={() => void cancelRun()}>
             {cancelling ? "Cancelling..." : "Cancel Processing"}

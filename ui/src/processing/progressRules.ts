@@ -1,7 +1,7 @@
 // What the processing view and the task bar say about a run: percentages, counters, the status
 // lines, the Activity Log's recent entries and what the play button does. No React.
 
-import type { ActiveTask, LogEntry, ProcessingStats, QueueFile } from "../state/types";
+import type { ActiveTask, LogEntry, ProcessingStats, QueueFile, RetryWait } from "../state/types";
 
 export const CANCELLING_TEXT = "Cancelling... stopping in-progress requests";
 export const CANCEL_QUESTION = "Are you sure you want to cancel processing? Completed transcriptions will be saved.";
@@ -41,6 +41,13 @@ export function processingStatusLine(cancelling: boolean, files: readonly QueueF
   if (cancelling) return CANCELLING_TEXT;
   const current = files.find((file) => file.status === "processing");
   return current ? `Processing: ${current.name}` : null;
+}
+
+/** "{message} · {file} · {n} s left" while the wait lasts, else null. */
+export function retryWaitLine(wait: RetryWait | null, now: number): string | null {
+  if (!wait || wait.until <= now) return null;
+  const left = Math.ceil((wait.until - now) / 1000);
+  return [wait.message, wait.fileName, `${left} s left`].filter(Boolean).join(" · ");
 }
 
 /** The newest entries first, at most `limit` of them. */

@@ -36,6 +36,7 @@ const RUN_FIELDS: readonly (keyof RunPart)[] = [
   "processingStats",
   "currentBatch",
   "testRunCalibration",
+  "retryWait",
 ];
 const QUEUE_FIELDS: readonly (keyof QueueFile)[] = ["status", "error", "transcription", "thumbnail", "pageCount"];
 const LOG_LEVELS: readonly LogLevel[] = ["info", "success", "warning", "error"];

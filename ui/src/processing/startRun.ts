@@ -29,6 +29,7 @@ function beginProcessing(total: number, message: string): void {
   state.applyRunUpdate({
     isProcessing: true,
     startFailure: null,
+    retryWait: null,
     processingStats: { batchId: "", total, completed: 0, failed: 0, versionsCompleted: 0, totalCost: 0, startTime: Date.now() },
   });
   state.setView("processing");

@@ -98,6 +98,7 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     results: [],
     testRunCalibration: null,
     startFailure: null,
+    retryWait: null,
     remoteProgress: {},
     apiKeyProblems: {},
     files: [],

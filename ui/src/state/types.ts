@@ -205,6 +205,14 @@ export interface RunPart {
   testRunCalibration: TestRunCalibration | null;
   /** Why the window's last start never became a run; shown in the processing view. */
   startFailure: string | null;
+  /** The newest wait between attempts at a page (rate limit or back-off), until `until` (ms). */
+  retryWait: RetryWait | null;
+}
+
+export interface RetryWait {
+  message: string;
+  fileName?: string;
+  until: number;
 }
 
 export type QueueFileStatus = "queued" | "processing" | "completed" | "error";
