@@ -65,10 +65,22 @@ std::string jpegBytes(const std::string& path) {
 }  // namespace
 
 // QUILLMARK_API_KEY serves servers and CI; a desktop user's key is in the credential store.
+std::optional<std::string> environmentKey() {
+  if (const char* key = std::getenv("QUILLMARK_API_KEY"); key && *key) return std::string(key);
+  return std::nullopt;
+}
+
+std::optional<std::string> findApiKey(const std::string& provider) {
+  const std::optional<std::string> given = environmentKey();
+  try {
+    return storedApiKey(provider, given);
+  } catch (const util::Error&) {
+    return given;  // no credential store: only the environment's key
+  }
+}
+
 std::string requireApiKey(const std::string& provider) {
-  std::optional<std::string> given;
-  if (const char* key = std::getenv("QUILLMARK_API_KEY"); key && *key) given = key;
-  if (auto key = storedApiKey(provider, given)) return *key;
+  if (auto key = storedApiKey(provider, environmentKey())) return *key;
   throw util::Error(util::ErrorKind::Invalid, "No API key for " + state::providerLabel(provider) +
                                                   ": set QUILLMARK_API_KEY or save the key in Settings");
 }

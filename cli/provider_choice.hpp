@@ -58,6 +58,8 @@ engine::CleanupPageRequest cleanupRequestFor(const ProviderChoice& choice);
 // The key a provider's requests carry: QUILLMARK_API_KEY when set, else the stored key; "" for
 // a provider that needs none. util::Error naming both ways when there is none.
 std::string requireApiKey(const std::string& provider);
+// The same, std::nullopt when there is none (or no credential store to ask).
+std::optional<std::string> findApiKey(const std::string& provider);
 
 // The whole file; util::Error (Io) when it cannot be read.
 std::string readFileBytes(const std::string& path);

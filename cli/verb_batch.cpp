@@ -2,7 +2,9 @@
 
 #include "cli/output.hpp"
 #include "cli/flags.hpp"
+#include "cli/provider_choice.hpp"
 #include "cli/working_folder_option.hpp"
+#include "core/jobs/batch_deletion.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/storage/batch_list.hpp"
 #include "core/storage/batch_removal.hpp"
@@ -106,6 +108,10 @@ int repairBatch(const CommonOptions& common, const std::filesystem::path& folder
   return kExitSuccess;
 }
 
+std::optional<std::string> providerKey(jobs::BatchService service) {
+  return findApiKey(jobs::providerIdOf(service));
+}
+
 std::string joinName(const std::vector<std::string>& words) {
   std::string name;
   for (size_t i = 2; i < words.size(); ++i) name += (i > 2 ? " " : "") + words[i];
@@ -137,7 +143,7 @@ int runBatch(const Operands& arguments, const CommonOptions& common) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(storage::batchFolder(folder, batchId)))) {
       throwNotFound(batchId);
     }
-    storage::deleteBatch(folder, batchId);
+    jobs::deleteBatchStoppingJobs(folder, batchId, providerKey, jobs::defaultJobServices());
     if (common.json) printJsonLine({{"type", "deleted"}, {"id", batchId}});
     return kExitSuccess;
   }
@@ -151,7 +157,9 @@ Verb batchVerb() {
       .operands = "show ID | rename ID NAME | delete ID | repair ID | page ID PAGE [--version V] | edit ID PAGE "
                   "--text-file FILE "
                   "[--version V] | diff ID PAGE --against VERSION [--version V]",
-      .description = "delete and repair refuse a batch that a window or another process is running. repair\n"
+      .description = "delete and repair refuse a batch that a window or another process is running. delete\n"
+                     "first stops a batch's jobs at the provider, and keeps the batch when they cannot be\n"
+                     "stopped (their results would have nowhere to go). repair\n"
                      "mends a damaged batch in place: a copied folder whose manifest names its original becomes\n"
                      "a batch of its own under its folder's name; a missing or unreadable manifest is rebuilt\n"
                      "from the page records (an unreadable one is kept as manifest.corrupt.json).\n"

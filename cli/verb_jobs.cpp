@@ -18,13 +18,7 @@ namespace {
 constexpr int kExitStillRunning = 4;
 
 // Polling goes on for the other batches when one provider has no key; that batch waits.
-std::optional<std::string> batchKey(jobs::BatchService service) {
-  try {
-    return requireApiKey(jobs::providerIdOf(service));
-  } catch (const util::Error&) {
-    return std::nullopt;
-  }
-}
+std::optional<std::string> batchKey(jobs::BatchService service) { return findApiKey(jobs::providerIdOf(service)); }
 
 std::string jobState(const jobs::RemoteJob& job) {
   if (!job.confirmed()) return "unconfirmed";
@@ -93,7 +87,9 @@ int stopJobs(const CommonOptions& common, const std::string& batchId) {
   const jobs::BatchService service = jobs::batchServiceOfBatch(folder, batchId);
   const std::string key = requireApiKey(jobs::providerIdOf(service));
   const auto jobService = jobs::createJobService(service, key);
-  const int stopped = jobs::stopBatchJobs(folder, batchId, *jobService);
+  const jobs::JobStop stop = jobs::stopBatchJobs(folder, batchId, *jobService);
+  const int stopped = stop.stopped;
+  if (stop.stillRunning) throw util::Error(util::ErrorKind::Provider, *stop.stillRunning);
   printError("Asked " + jobs::displayNameOf(service) + " to stop " + std::to_string(stopped) +
              (stopped == 1 ? " job" : " jobs") + "; pages it already finished are still saved by jobs poll.");
   return kExitSuccess;

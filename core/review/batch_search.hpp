@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,34 @@ struct TranscriptionHit {
 struct TranscriptionSearch {
   std::vector<TranscriptionHit> results;
   bool capped = false;  // `limit` results were reached
+};
+
+// Adds pages to one result list: the editor's search walks one batch's records, the search
+// across every batch walks batch after batch. Parses and compiles the query once; throws
+// util::Error (Invalid) for a query the language cannot use ("Enter at least 3 characters").
+// One thread at a time.
+class TranscriptionSearcher {
+public:
+  explicit TranscriptionSearcher(std::string_view query, std::size_t limit = kMaxSearchResults);
+  ~TranscriptionSearcher();
+
+  // The batch the pages added next belong to.
+  void setBatch(std::string batchId, std::string batchName);
+  // Adds the matches of `record` by start, up to the room left. `thumbnail` is asked only when
+  // the page matched, so a caller that read the record without it loads it for hits alone.
+  void addPage(const storage::TranscriptionRecord& record,
+               const std::function<std::string()>& thumbnail = nullptr);
+  bool full() const { return found_.results.size() >= limit_; }
+  // The results so far with the capped flag; the searcher is empty afterwards.
+  TranscriptionSearch take();
+
+private:
+  struct Compiled;
+  std::unique_ptr<Compiled> compiled_;
+  std::size_t limit_;
+  std::string batchId_;
+  std::string batchName_;
+  TranscriptionSearch found_;
 };
 
 // Pages in the given order, their matches by start, until `limit` results. Throws

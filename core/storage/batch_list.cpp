@@ -5,8 +5,8 @@
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
 #include "core/storage/page_store.hpp"
+#include "core/storage/page_texts.hpp"
 #include "core/util/error.hpp"
-#include "core/util/natural_order.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -63,13 +63,7 @@ LoadedBatch withPages(const std::filesystem::path& batchFolder, BatchManifest ma
   for (TranscriptionRecord& record : records) {
     if (record.provider.empty()) record.provider = fallbackProvider;
   }
-  const util::NaturalOrder order;
-  // Page numbers order the pages of one PDF only: compared across documents they would
-  // interleave two PDFs page by page.
-  std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) {
-    if (a.pageNumber && b.pageNumber && a.parentFileName == b.parentFileName) return *a.pageNumber < *b.pageNumber;
-    return order.less(a.fileName, b.fileName);
-  });
+  sortForDisplay(records);
   return LoadedBatch{std::move(manifest), std::move(records)};
 }
 

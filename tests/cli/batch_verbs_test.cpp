@@ -106,6 +106,32 @@ TEST_F(BatchVerbs, ListShowRenameAndDeleteABatch) {
   EXPECT_NE(escape.err.find("Invalid batch id"), std::string::npos) << escape.err;
 }
 
+TEST_F(BatchVerbs, SearchAcrossBatchesPrintsMatchesWithGrepsExitStatus) {
+  writeBatch("batch-old", "2025-01-01T10:00:00.000Z", {"p1"});
+  writeBatch("batch-new", "2026-01-01T10:00:00.000Z", {"p1"});
+  util::writeJsonFile(batch("batch-old") / "transcriptions" / "p1.json",
+                      {{"fileId", "p1"}, {"fileName", "p1.jpg"}, {"transcription", "Baptisms\nJohn Srnith of Ashby"},
+                       {"model", "m"}, {"provider", "openai"}, {"timestamp", "2025-01-01T10:00:00.000Z"}});
+  const std::string folder = "--working-folder=" + (home / "work").string();
+
+  const auto found = run({"batches", "--search", "smith~", folder});
+  EXPECT_EQ(found.exitStatus, 0) << found.err;
+  EXPECT_EQ(found.out, "batch-old  p1.jpg:2: Baptisms John \u27E6Srnith\u27E7 of Ashby\n");
+  const auto json = jsonLines(run({"batches", "--json", "--search=smith~", folder}).out);
+  ASSERT_EQ(json.size(), 2u);
+  EXPECT_EQ(json[0]["batchName"], "Batch batch-old");
+  EXPECT_EQ(json[0]["matchStart"], 14);
+  EXPECT_FALSE(json[0].contains("thumbnail"));
+  EXPECT_EQ(json[1], nlohmann::json({{"type", "summary"}, {"results", 1}, {"capped", false}}));
+
+  const auto none = run({"batches", "--search", "parish", folder});
+  EXPECT_EQ(none.exitStatus, 1);
+  EXPECT_EQ(none.out, "");
+  const auto tooShort = run({"batches", "--search", "ab", folder});
+  EXPECT_EQ(tooShort.exitStatus, 2);
+  EXPECT_EQ(tooShort.err, "quillmark-cli: Enter at least 3 characters\n");
+}
+
 TEST_F(BatchVerbs, CleanRemovesOldCompletedBatchesAndUsageCountsWhatIsLeft) {
   writeBatch("batch-old", "2020-01-01T10:00:00.000Z", {});  // only the unsaved file: never complete
   std::filesystem::create_directories(batch("batch-done") / "transcriptions");

@@ -204,6 +204,11 @@ void FakeBatchServer::routeAnthropic() {
   http.Post(R"(/v1/messages/batches/([A-Za-z0-9_]+)/cancel)", [this](const httplib::Request& request, httplib::Response& response) {
     record(request, true);
     const std::lock_guard lock(mutex_);
+    if (refuseCancels_) {
+      response.status = 503;
+      response.set_content(R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})", "application/json");
+      return;
+    }
     FakeBatchJob* job = findJob(request.matches[1]);
     if (job && job->state == "running") job->state = "cancelled";
     response.set_content(job ? anthropicBatch(*job).dump() : "{}", "application/json");
@@ -277,6 +282,11 @@ void FakeBatchServer::routeGemini() {
   http.Post(R"(/v1beta/(batches/[A-Za-z0-9]+):cancel)", [this](const httplib::Request& request, httplib::Response& response) {
     record(request, true);
     const std::lock_guard lock(mutex_);
+    if (refuseCancels_) {
+      response.status = 503;
+      response.set_content(R"({"error":{"code":503,"message":"The service is currently unavailable.","status":"UNAVAILABLE"}})", "application/json");
+      return;
+    }
     if (FakeBatchJob* job = findJob(request.matches[1]); job && job->state == "running") job->state = "cancelled";
     response.set_content("{}", "application/json");
   });
@@ -305,6 +315,11 @@ void FakeBatchServer::setJobState(std::size_t index, const std::string& state) {
 void FakeBatchServer::setOutcome(const std::string& requestId, FakeOutcome outcome) {
   const std::lock_guard lock(mutex_);
   outcomes_[requestId] = std::move(outcome);
+}
+
+void FakeBatchServer::refuseCancels(bool refuse) {
+  const std::lock_guard lock(mutex_);
+  refuseCancels_ = refuse;
 }
 
 void FakeBatchServer::failResultDownloads(int count) {

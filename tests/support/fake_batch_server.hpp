@@ -52,6 +52,8 @@ public:
   void setOutcome(const std::string& requestId, FakeOutcome outcome);
   // The next `count` result downloads answer 500.
   void failResultDownloads(int count);
+  // Cancels answer 503 and change nothing while `refuse` holds.
+  void refuseCancels(bool refuse);
   // Anthropic's results_url points at this base instead of the server's own.
   void setResultsUrlBase(std::string base);
   // The submission with this number (from 0, both providers together) holds its reply until
@@ -84,6 +86,7 @@ private:
   std::vector<RecordedRequest> requests_;
   std::optional<std::string> resultsUrlBase_;
   int downloadFaults_ = 0;
+  bool refuseCancels_ = false;
   int stalledSubmission_ = -1;
   int nextUpload_ = 0;
   std::atomic<int> submissions_{0};

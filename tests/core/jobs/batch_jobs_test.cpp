@@ -124,7 +124,7 @@ TEST_P(JobEndings, AJobThatEndsWithoutResultsFinishesWithItsPagesFailed) {
   const std::string batchId = send(ending.service, 2, {"model-a"});
   if (ending.stopByUser) {
     const auto service = services()(ending.service, kApiKey);
-    EXPECT_EQ(stopBatchJobs(workingFolder(), batchId, *service), 1);
+    EXPECT_EQ(stopBatchJobs(workingFolder(), batchId, *service).stopped, 1);
     EXPECT_EQ(manifest(batchId).status, "submitted");
   } else {
     server.setJobState(0, "expired");
