@@ -6,6 +6,7 @@
 
 import { execFile, spawn } from "node:child_process";
 import { mkdtemp, mkdir, readFile, rm, writeFile } from "node:fs/promises";
+import http from "node:http";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -363,4 +364,54 @@ export function blankPdf(pages) {
   objects.push(`<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`, "<< /Length 0 >>\nstream\n\nendstream");
   for (let i = 0; i < pages; i++) objects.push("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 280] /Contents 3 0 R >>");
   return pdfFromObjects(objects);
+}
+
+/**
+ * A loopback model server speaking chat completions (the "local" provider's protocol); the
+ * n-th request (from 1) is answered with `answer(n)`. Resolves to {baseUrl, close}.
+ */
+export function startChatProvider(answer) {
+  let served = 0;
+  const server = http.createServer((request, response) => {
+    request.resume();
+    request.on("end", () => {
+      served += 1;
+      const body = {
+        id: `chatcmpl-${served}`,
+        object: "chat.completion",
+        model: "scribe-1",
+        choices: [{ index: 0, message: { role: "assistant", content: answer(served) }, finish_reason: "stop" }],
+        usage: { prompt_tokens: 900, completion_tokens: 20, total_tokens: 920 },
+      };
+      response.writeHead(200, { "content-type": "application/json" });
+      response.end(JSON.stringify(body));
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () =>
+      resolve({ baseUrl: `http://127.0.0.1:${server.address().port}/v1`, close: () => new Promise((done) => server.close(done)) }),
+    );
+  });
+}
+
+/** Chooses the local provider at `baseUrl` (model "scribe-1", one page at a time) and waits until it is saved. */
+export async function useLocalProvider(app, page, baseUrl) {
+  await page.evaluate((baseUrl) => {
+    const state = window.__qmStore.getState();
+    state.updateSettings({ selectedProvider: "local", threadCount: 1 });
+    const local = state.settings.providers.local;
+    state.updateProviderConfig("local", { baseUrl, primaryModel: { ...local.primaryModel, model: "scribe-1" } });
+  }, baseUrl);
+  await until(app, async () => (await hostCommand(page, "settings_load")).state?.settings?.providers?.local?.baseUrl === baseUrl, "the settings");
+}
+
+/** Transcribes the folder `letters` of `count` scans from the New screen, as a user starts a run, until it has finished. */
+export async function transcribeFolder(page, folderAnswers, letters, count) {
+  await page.waitForSelector(".drop-zone", { timeout: 60_000 });
+  await writeFile(folderAnswers, `${letters}\n`);
+  await clickButton(page, "Select Folder");
+  await page.waitForFunction((count) => document.querySelectorAll(".queue-row").length === count, { timeout: 30_000 }, count);
+  await page.waitForSelector('.start-button[data-ready="yes"]', { timeout: 30_000 });
+  await page.click(".start-button");
+  await page.waitForSelector("xpath/.//button[normalize-space(.)='Edit Transcriptions']", { timeout: 60_000 });
 }

@@ -54,6 +54,11 @@ TEST_F(ReviewCommands, Table) {
   // The search comes first: the saves below change the page's text.
   const std::vector<Row> rows = {
       {"SearchFindsTheMisreadName", "editor_search", {{"batchId", "b1"}, {"query", "harrington~"}}, true, "\"matchStart\":13"},
+      {"SearchAcrossBatches", "transcriptions_search", {{"query", "harrington~"}}, true, "\"batchName\":\"Letters\""},
+      {"SearchAcrossBatchesTooShort", "transcriptions_search", {{"query", "ab"}}, false, "Enter at least 3 characters"},
+      {"ListRowsWithTheirButtons", "transcriptions_list", {{"activeTask", {{"batchId", "b1"}, {"status", "processing"}}}},
+       true, "\"actions\":[\"view-progress\",\"export\",\"rename\",\"delete\"]"},
+      {"ListWithTheUsageLine", "transcriptions_list", Json::object(), true, "\"text\":\"1 batches \u2022 "},
       {"SaveNamesItsPage", "editor_save", {{"batchId", "b1"}, {"pageId", "p1"}, {"text", "fixed"}}, true, "Saved p1.jpg"},
       {"SaveTheViewedVersion", "editor_save", {{"batchId", "b1"}, {"pageId", "p1"}, {"versionId", "v1"}, {"text", "x"}}, true,
        "Saved version: model-b"},

@@ -14,6 +14,7 @@ void addLibraryCommands(CommandTable& table);  // library_commands.cpp
 void addLibrarySearchCommands(CommandTable& table);  // library_search_commands.cpp
 void addUpdateCommands(CommandTable& table);  // update_commands.cpp
 void addJobCommands(CommandTable& table);  // job_commands.cpp
+void addTranscriptionsCommands(CommandTable& table);  // transcriptions_commands.cpp
 
 const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
@@ -37,6 +38,7 @@ const CommandTable& CommandTable::standard() {
     addLibrarySearchCommands(built);
     addUpdateCommands(built);
     addJobCommands(built);
+    addTranscriptionsCommands(built);
     return built;
   }();
   return table;

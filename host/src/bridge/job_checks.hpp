@@ -5,7 +5,12 @@
 // {waiting: [progress], finished: [batch ids], logs: [entries]} and is kept for windows that
 // open later (jobs_state).
 
+#include "core/jobs/batch_service.hpp"
+
 #include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
 
 namespace quillmark::host {
 
@@ -20,5 +25,9 @@ nlohmann::json checkProviderJobs(HostServices* services, bool timed);
 
 // The waiting batches of the last check: [progress].
 nlohmann::json lastJobProgress();
+
+// The stored API key of a batch service's provider; std::nullopt when there is none or no
+// credential store to ask.
+std::optional<std::string> storedBatchKey(jobs::BatchService service);
 
 }  // namespace quillmark::host

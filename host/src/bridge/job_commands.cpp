@@ -21,14 +21,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::optional<std::string> storedKey(jobs::BatchService service) {
-  try {
-    return frontend::findApiKey(jobs::providerIdOf(service), platform::systemCredentialStore());
-  } catch (const util::Error&) {
-    return std::nullopt;  // no credential store: the batch shows the key message
-  }
-}
-
 std::filesystem::path requireWorkingFolder() {
   auto folder = coreContext().workingFolder;
   if (!folder) throw util::Error(util::ErrorKind::Invalid, "No working folder is set", "Operation");
@@ -64,7 +56,7 @@ private:
     return payload;
   }
 
-  jobs::JobPoller poller_{storedKey, jobs::defaultJobServices()};
+  jobs::JobPoller poller_{storedBatchKey, jobs::defaultJobServices()};
   std::mutex mutex_;
   Json lastWaiting_ = Json::array();  // guarded by mutex_
 };
@@ -75,18 +67,12 @@ JobChecks& checks() {
 }
 
 // jobs_stop {batchId} -> {stopped}: the jobs asked to stop; the next check imports what the
-// provider finished and finalizes the batch.
+// provider finished and finalizes the batch. A job that could not be stopped is an error.
 Json stopJobs(const Json& args, CommandContext&) {
-  const std::filesystem::path folder = requireWorkingFolder();
-  const std::string batchId = args.at("batchId").get<std::string>();
-  const jobs::BatchService service = jobs::batchServiceOfBatch(folder, batchId);
-  const auto key = storedKey(service);
-  if (!key || key->empty()) {
-    throw util::Error(util::ErrorKind::Invalid,
-                      "Add your " + jobs::displayNameOf(service) + " API key in Settings to stop these jobs.");
-  }
-  const auto jobService = jobs::createJobService(service, *key);
-  return Json{{"stopped", jobs::stopBatchJobs(folder, batchId, *jobService)}};
+  const jobs::JobStop stop =
+      jobs::stopBatchJobs(requireWorkingFolder(), args.at("batchId").get<std::string>(), storedBatchKey, jobs::defaultJobServices());
+  if (stop.stillRunning) throw util::Error(util::ErrorKind::Provider, *stop.stillRunning);
+  return Json{{"stopped", stop.stopped}};
 }
 
 // jobs_batch_results {batchId} -> {manifest, records}: a batch that came back, for the window
@@ -100,6 +86,14 @@ Json batchResults(const Json& args, CommandContext&) {
 }
 
 }  // namespace
+
+std::optional<std::string> storedBatchKey(jobs::BatchService service) {
+  try {
+    return frontend::findApiKey(jobs::providerIdOf(service), platform::systemCredentialStore());
+  } catch (const util::Error&) {
+    return std::nullopt;  // no credential store: the batch shows the key message
+  }
+}
 
 Json checkProviderJobs(HostServices* services, bool timed) { return checks().check(services, timed); }
 

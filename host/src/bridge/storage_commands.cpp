@@ -3,6 +3,9 @@
 
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/folder_reply.hpp"
+#include "host/src/bridge/job_checks.hpp"
+
+#include "core/jobs/batch_deletion.hpp"
 
 #include "core/storage/batch_list.hpp"
 #include "core/storage/batch_removal.hpp"
@@ -53,9 +56,11 @@ void addBatchCommands(CommandTable& table) {
                                                args.at("name").get<std::string>());
     return manifest ? Json(nlohmann::ordered_json(*manifest)) : Json();
   });
-  // batch_delete {batchId}: removes the batch folder (a batch already gone is fine).
+  // batch_delete {batchId}: removes the batch folder (a batch already gone is fine) after
+  // stopping its jobs at the provider; refused while a run holds it or a job keeps running.
   table.add("batch_delete", [](const Json& args, CommandContext&) {
-    storage::deleteBatch(workingFolder(), args.at("batchId").get<std::string>());
+    jobs::deleteBatchStoppingJobs(workingFolder(), args.at("batchId").get<std::string>(), storedBatchKey,
+                                  jobs::defaultJobServices());
     return Json();
   });
   // batches_clean {olderThanDays} -> {deleted}: removes completed batches older than that.

@@ -17,6 +17,7 @@ import type {
 } from "../review/types";
 import type { AdvancedFields, LibrarySearchState, ResultPageText, RowsReply, ScopeSubfolder } from "../library/search/types";
 import type { LibraryFolder } from "../library/types";
+import type { TranscriptionsListing } from "../transcriptions/types";
 import type { ProviderInfo } from "../state/providers";
 import type { CoreRecord, QueueFile, Settings } from "../state/types";
 
@@ -63,6 +64,13 @@ export interface HostCommands {
   batch_delete: { args: { batchId: string }; reply: null };
   batches_clean: { args: { olderThanDays: number }; reply: { deleted: number } };
   storage_usage: { args: Nothing; reply: StorageUsage };
+  // My Transcriptions: the rows with their buttons (from this window's active task) and the
+  // search across every batch.
+  transcriptions_list: {
+    args: { activeTask: { batchId: string; status: string } | null };
+    reply: TranscriptionsListing;
+  };
+  transcriptions_search: { args: { query: string }; reply: { results: SearchHit[]; capped: boolean } };
 
   // Page images: intake of documents, PDF page counts, the Prepare Images pictures.
   pick_files: { args: { title: string }; reply: string[] | null };

@@ -5,7 +5,14 @@ import { useState } from "react";
 
 import { MIN_QUERY_LENGTH } from "./editorRules";
 
-export function BatchSearchBox(props: { initial: string; searching: boolean; onSearch: (query: string) => void }) {
+export function BatchSearchBox(props: {
+  initial: string;
+  searching: boolean;
+  onSearch: (query: string) => void;
+  /** My Transcriptions searches every batch with the same box. */
+  placeholder?: string;
+}) {
+  const placeholder = props.placeholder ?? "Search this batch...";
   const [text, setText] = useState(props.initial);
   const [error, setError] = useState<string | null>(null);
   const submit = () => {
@@ -23,8 +30,8 @@ export function BatchSearchBox(props: { initial: string; searching: boolean; onS
         type="text"
         className="input"
         value={text}
-        placeholder="Search this batch..."
-        aria-label="Search this batch"
+        placeholder={placeholder}
+        aria-label={placeholder.replace(/\.+$/, "")}
         disabled={props.searching}
         onChange={(event) => {
           setText(event.target.value);

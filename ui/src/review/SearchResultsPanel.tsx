@@ -15,11 +15,12 @@ export interface SearchResultsPanelProps {
 export function SearchResultsPanel({ search, onSelect, onClose, onNewSearch }: SearchResultsPanelProps) {
   const count = search.results.length;
   const shown = resultsNumber(count, search.capped);
+  const global = search.scope === "global";
   return (
     <section className="card is-flush search-panel" aria-label="Search results">
       <header className="search-panel-head">
         <span className="search-panel-title">
-          &ldquo;{search.query}&rdquo; in this batch - {resultsCount(count, search.capped)}
+          &ldquo;{search.query}&rdquo; {global ? "in All Batches" : "in this batch"} - {resultsCount(count, search.capped)}
         </span>
         <button type="button" className="text-button is-small" title="Start a new search in My Transcriptions" onClick={onNewSearch}>
           New search
@@ -32,8 +33,9 @@ export function SearchResultsPanel({ search, onSelect, onClose, onNewSearch }: S
         <p className="search-panel-empty">{noResultsMessage(search.query)}</p>
       ) : (
         <>
-          <div className="search-table" role="table">
+          <div className={`search-table${global ? " is-global" : ""}`} role="table">
             <div className="search-row is-head" role="row">
+              {global && <span role="columnheader">Batch</span>}
               <span role="columnheader" />
               <span role="columnheader">File</span>
               <span role="columnheader">Context</span>
@@ -42,11 +44,16 @@ export function SearchResultsPanel({ search, onSelect, onClose, onNewSearch }: S
               {search.results.map((hit, index) => (
                 <button
                   type="button"
-                  key={`${hit.fileId}-${hit.matchStart}`}
+                  key={`${hit.batchId}-${hit.fileId}-${hit.matchStart}`}
                   role="row"
                   className={`search-row${index === search.currentResultIndex ? " is-current" : ""}`}
                   onClick={() => onSelect(index)}
                 >
+                  {global && (
+                    <span role="cell" className="search-batch">
+                      {hit.batchName}
+                    </span>
+                  )}
                   <span role="cell" className="search-thumb">
                     {hit.thumbnail && <img src={hit.thumbnail} alt="" />}
                   </span>

@@ -7,17 +7,32 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { appStore } from "../state/store";
 import { editorCommands, errorText, log } from "./editorCommands";
 import { foundMessage } from "./editorRules";
+import type { TranscriptionSearchState } from "../state/types";
+import { showInEditor } from "../transcriptions/transcriptionsActions";
 import type { HighlightRange, SearchHit } from "./types";
 
-export interface SearchState {
-  query: string;
-  results: SearchHit[];
-  currentResultIndex: number;
-  capped: boolean;
+/** A result of a search across batches that lies in another batch: that batch opens at its page. */
+async function openResultElsewhere(hit: SearchHit): Promise<void> {
+  try {
+    await showInEditor(hit.batchId, hit.fileId);
+  } catch (error) {
+    log("error", `Failed to navigate to result: ${errorText(error)}`);
+  }
+}
+
+export type SearchState = TranscriptionSearchState;
+
+/** A search across every batch started in My Transcriptions is the one the editor opens with. */
+function globalSearch(): SearchState | null {
+  const started = appStore().getState().searchState;
+  return started?.scope === "global" ? started : null;
 }
 
 export function useBatchSearch(batchId: string | null, openPage: (fileId: string) => void) {
-  const [search, setSearch] = useState<SearchState | null>(null);
+  const [search, setSearch] = useState<SearchState | null>(globalSearch);
+  useEffect(() => {
+    appStore().setState({ searchState: search });
+  }, [search]);
   const [searching, setSearching] = useState(false);
   const runId = useRef(0);
 
@@ -31,7 +46,7 @@ export function useBatchSearch(batchId: string | null, openPage: (fileId: string
       try {
         const reply = await editorCommands.search(batchId, query);
         if (id !== runId.current) return;
-        setSearch({ query, results: reply.results, currentResultIndex: 0, capped: reply.capped });
+        setSearch({ query, scope: "batch", results: reply.results, currentResultIndex: 0, capped: reply.capped });
         if (reply.results[0]) openPage(reply.results[0].fileId);
         log("success", foundMessage(reply.results.length, reply.capped, query));
       } catch (error) {
@@ -53,9 +68,11 @@ export function useBatchSearch(batchId: string | null, openPage: (fileId: string
       if (!now || now.results.length === 0) return;
       const next = Math.min(Math.max(index, 0), now.results.length - 1);
       setSearch({ ...now, currentResultIndex: next });
-      openPage(now.results[next].fileId);
+      const hit = now.results[next];
+      if (hit.batchId === batchId) openPage(hit.fileId);
+      else void openResultElsewhere(hit);
     },
-    [openPage],
+    [batchId, openPage],
   );
 
   const close = useCallback(() => {

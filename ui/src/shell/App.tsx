@@ -13,6 +13,7 @@ import { ResultsScreen } from "../processing/ResultsScreen";
 import { EditorScreen } from "../review/EditorScreen";
 import { SettingsView } from "../settings/SettingsView";
 import { TaskBar } from "../processing/TaskBar";
+import { TranscriptionsView } from "../transcriptions/TranscriptionsView";
 import { hasAppStore, useAppState } from "../state/store";
 import { ApiKeyCard, shouldShowApiKeyCard } from "./ApiKeyCard";
 import { FadeSwitch } from "./FadeSwitch";
@@ -42,6 +43,7 @@ function Screen({ view, model, workingFolder, hasFolder }: ScreenProps) {
   if (view === "help") return <HelpView />;
   if (view === "editor") return <EditorScreen />;
   if (view === "library") return <LibraryView />;
+  if (view === "batches") return <TranscriptionsView />;
   if (view !== "queue") return <ViewPlaceholder view={view} />;
   const provider = model.selectedProvider;
   const showCard = shouldShowApiKeyCard(provider, model.apiKeyFor(provider), model.apiKeyAlertDismissed);

@@ -101,6 +101,7 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     retryWait: null,
     remoteProgress: {},
     apiKeyProblems: {},
+    searchState: null,
     files: [],
     imagePrepIndex: 0,
     pendingSourceDirectory: null,

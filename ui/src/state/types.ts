@@ -1,6 +1,7 @@
 // The window store's shapes. The settings record's defaults and normalisation live in the core
 // (core/state); the store receives them through the bridge and never invents its own.
 
+import type { SearchHit } from "../review/types";
 import type { FileKind, ImageEdits } from "../images/types";
 import type { LibrarySearchState } from "../library/search/types";
 import type { LibraryFolder, LibraryPrecache } from "../library/types";
@@ -133,6 +134,16 @@ export interface RuntimePart {
   remoteProgress: Record<string, RemoteProgress>;
   /** Keys the credential store refused, by provider id, until a later write of that key succeeds. */
   apiKeyProblems: Partial<Record<string, ApiKeyProblem>>;
+  /** The search the editor's results panel shows; one from My Transcriptions has scope "global". */
+  searchState: TranscriptionSearchState | null;
+}
+
+export interface TranscriptionSearchState {
+  query: string;
+  scope: "batch" | "global";
+  results: SearchHit[];
+  currentResultIndex: number;
+  capped: boolean;
 }
 
 /** Why a provider's key did not reach the credential store. */
