@@ -18,6 +18,7 @@ function startNewBatch(): void {
   state.clearFiles();
   state.clearLogs();
   state.applyRunUpdate({ results: [], processingStats: null, currentBatch: null });
+  appStore().setState({ searchState: null });
   state.setView("queue");
 }
 
