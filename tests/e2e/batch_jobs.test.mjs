@@ -1,14 +1,27 @@
 // A batch sent from the New screen in batch mode to a loopback fake of Anthropic's Message
 // Batches: the send, the jobs waiting at the provider in the processing view and the header's
 // badge, and, once the fake ends the job and the user asks for a check, the batch finalized on
-// the results screen.
+// the results screen. A second batch is stopped from My Transcriptions with "Stop job".
 
 import assert from "node:assert/strict";
 import http from "node:http";
 import { writeFile } from "node:fs/promises";
+import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { clickButton, homeWithLetters, hostCommand, inBothThemes, startApp, storeValue, textOf, until } from "./harness.mjs";
+import {
+  answerQuestions,
+  askedQuestions,
+  clickButton,
+  homeWithLetters,
+  hostCommand,
+  inBothThemes,
+  logLines,
+  startApp,
+  storeValue,
+  textOf,
+  until,
+} from "./harness.mjs";
 
 let home;
 let app;
@@ -16,6 +29,7 @@ let page;
 let provider;
 let folderAnswers;
 let letters;
+let questionAnswers;
 
 // --- a fake of the Message Batches API ------------------------------------------------------
 
@@ -25,7 +39,13 @@ function startBatchProvider() {
     id: batch.id,
     type: "message_batch",
     processing_status: batch.ended ? "ended" : "in_progress",
-    request_counts: { processing: batch.ended ? 0 : batch.ids.length, succeeded: batch.ended ? batch.ids.length : 0, errored: 0, canceled: 0, expired: 0 },
+    request_counts: {
+      processing: batch.ended ? 0 : batch.ids.length,
+      succeeded: batch.ended && !batch.cancelled ? batch.ids.length : 0,
+      errored: 0,
+      canceled: batch.cancelled ? batch.ids.length : 0,
+      expired: 0,
+    },
     results_url: batch.ended ? `${base}/v1/messages/batches/${batch.id}/results` : null,
   });
   const result = (id, n) => ({
@@ -54,9 +74,9 @@ function startBatchProvider() {
       };
       if (request.headers["x-api-key"] !== "sk-ant-test") return send(401, { type: "error", error: { type: "authentication_error", message: "invalid x-api-key" } });
       const url = new URL(request.url, base);
-      const match = url.pathname.match(/^\/v1\/messages\/batches(?:\/([a-z0-9_]+))?(\/results)?$/);
+      const match = url.pathname.match(/^\/v1\/messages\/batches(?:\/([a-z0-9_]+))?(\/results|\/cancel)?$/);
       if (!match) return send(404, { type: "error", error: { type: "not_found_error", message: url.pathname } });
-      const [, id, results] = match;
+      const [, id, tail] = match;
       if (request.method === "POST" && !id) {
         const batch = { id: `msgbatch_${batches.size + 1}`, ids: JSON.parse(body).requests.map((line) => line.custom_id), ended: false };
         batches.set(batch.id, batch);
@@ -68,7 +88,12 @@ function startBatchProvider() {
         batches.delete(id);
         return send(200, { id, type: "message_batch_deleted" });
       }
-      if (results) return send(200, batch.ids.map((custom, n) => JSON.stringify(result(custom, n + 1))).join("\n") + "\n", "application/binary");
+      if (tail === "/cancel") {
+        batch.cancelled = true;
+        batch.ended = true;
+        return send(200, batchReply(batch, base));
+      }
+      if (tail === "/results") return send(200, batch.ids.map((custom, n) => JSON.stringify(batch.cancelled ? { custom_id: custom, result: { type: "canceled" } } : result(custom, n + 1))).join("\n") + "\n", "application/binary");
       return send(200, batchReply(batch, base));
     });
   });
@@ -90,9 +115,16 @@ function startBatchProvider() {
 before(async () => {
   provider = await startBatchProvider();
   ({ home, letters, folderAnswers } = await homeWithLetters(2));
+  questionAnswers = path.join(home.root, "question-answers");
+  await writeFile(questionAnswers, "");
   app = await startApp({
     home,
-    env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_HOOKS: "1", QUILLMARK_ENDPOINT_ANTHROPIC: provider.baseUrl },
+    env: {
+      QUILLMARK_TEST_PICK_FOLDER: folderAnswers,
+      QUILLMARK_TEST_CONFIRM: questionAnswers,
+      QUILLMARK_TEST_HOOKS: "1",
+      QUILLMARK_ENDPOINT_ANTHROPIC: provider.baseUrl,
+    },
   });
   page = await app.page();
   await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
@@ -143,4 +175,34 @@ test("a batch sent from the New screen waits at the provider and comes back fina
   const back = await storeValue(page, (state) => state.logs.map((entry) => entry.message));
   assert.ok(back.includes(`"${batch.name}" is back from Anthropic.`), back.join("\n"));
   await inBothThemes(page, "batch-finished");
+});
+
+test("a batch waiting at the provider is stopped from My Transcriptions", async () => {
+  await clickButton(page, "Start New Batch");
+  await page.waitForSelector(".drop-zone", { timeout: 30_000 });
+  await writeFile(folderAnswers, `${letters}\n`);
+  await clickButton(page, "Select Folder");
+  await page.waitForFunction(() => document.querySelectorAll(".queue-row").length === 2, { timeout: 30_000 });
+  await page.waitForSelector('.start-button[data-ready="yes"]', { timeout: 30_000 });
+  await page.click(".start-button");
+  await until(app, async () => provider.batchCount() === 1, "the second batch job at the provider");
+  await page.waitForSelector(".waiting-jobs", { timeout: 30_000 });
+
+  await page.click('button[data-header="batches"]');
+  const waiting = await page.waitForSelector("xpath/.//li[contains(@class,'batch-row')][.//span[normalize-space(.)='waiting at Anthropic']]", { timeout: 30_000 });
+  const id = await waiting.evaluate((row) => row.dataset.batchId);
+  const buttons = () => page.$$eval(`.batch-row[data-batch-id="${id}"] .batch-row-actions button`, (all) => all.map((b) => b.textContent));
+  assert.deepEqual(await buttons(), ["Check now", "Stop job", "Export", "Rename", "Delete"]);
+  assert.match(await textOf(page, `.batch-row[data-batch-id="${id}"] .batch-row-progress`), /^0 of 2 requests done · checked (just now|1 min ago) · usually within an hour, 24 hours at most$/);
+  await inBothThemes(page, "transcriptions-waiting");
+
+  await answerQuestions(questionAnswers, [true]);
+  const name = await page.$eval(`.batch-row[data-batch-id="${id}"] .batch-row-name`, (node) => node.textContent);
+  await page.click(`.batch-row[data-batch-id="${id}"] button[title="Stop the batch job at the provider"]`);
+  // The provider stops the job; the check that follows imports it with its pages failed (and
+  // shows it on the results screen of this window, which sent it).
+  const row = async () => (await hostCommand(page, "transcriptions_list", { activeTask: null })).rows.find((r) => r.id === id);
+  await until(app, async () => (await row())?.actions.includes("retry-failed"), "the stopped batch back as failed", 60_000);
+  assert.equal((await askedQuestions(questionAnswers))[0].startsWith("Stop this batch job?"), true);
+  assert.ok((await logLines(page)).includes(`info: Stopped "${name}" at the provider. Pages it already finished will still be saved.`));
 });
