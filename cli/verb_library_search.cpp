@@ -34,6 +34,11 @@ public:
 
   void print(const std::vector<search::PageHits>& pages, const std::map<std::string, std::string>& names) {
     for (const auto& page : pages) {
+      if (options_.count && options_.limit == 0) {
+        countPage(fileOf(page.document, names), page.matches.size());
+        printed_ += static_cast<std::int64_t>(page.matches.size());
+        continue;
+      }
       for (const auto& result : search::resultsOf(page)) {
         if (options_.limit > 0 && printed_ >= options_.limit) {
           stop_.request_stop();
@@ -42,8 +47,7 @@ public:
         ++printed_;
         const std::string file = fileOf(result.document, names);
         if (options_.count) {
-          if (!counts_.contains(file)) order_.push_back(file);
-          ++counts_[file];
+          countPage(file, 1);
         } else if (json_) {
           nlohmann::ordered_json line = {{"type", "match"}, {"file", file}};
           line.update(nlohmann::ordered_json(result));
@@ -69,6 +73,11 @@ public:
   std::int64_t printed() const { return printed_; }
 
 private:
+  void countPage(const std::string& file, std::size_t matches) {
+    if (!counts_.contains(file)) order_.push_back(file);
+    counts_[file] += static_cast<std::int64_t>(matches);
+  }
+
   // The path inside the library, after the library's name when several are searched.
   std::string fileOf(const search::SearchedDocument& document, const std::map<std::string, std::string>& names) const {
     if (!severalLibraries_) return document.relativePath;
@@ -111,7 +120,9 @@ int runSearch(const SearchOptions& options, const CommonOptions& common) {
   const search::SearchListener listener{
       [&](std::vector<search::PageHits>&& hits, const search::SearchProgress&) { printer.print(hits, names); },
       warnings};
-  const auto outcome = search::runLibrarySearch(context, request, listener, stop.get_token());
+  // Counting needs no snippets: a query such as *** would otherwise make one for every word.
+  const auto outcome =
+      search::runLibrarySearch(context, request, listener, stop.get_token(), {.withContext = !options.count});
   printer.printCounts();
   if (outcome.permissionDenied) return kExitError;
   if (interrupt.interrupted()) return kExitCancelled;

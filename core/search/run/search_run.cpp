@@ -16,6 +16,8 @@ using library::tell;
 
 // Holds what the scans find until the next flush. A thread of its own flushes every
 // kFlushInterval while something is pending, so a slow document never holds results back.
+// When the listener is slower than the workers (a query such as *** matches every word), the
+// workers wait once kMaxPendingMatches are held, so memory stays bounded.
 class Publisher {
 public:
   explicit Publisher(const SearchListener& listener)
@@ -26,8 +28,10 @@ public:
   }
 
   void add(PageHits&& hits) {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    drained_.wait(lock, [&] { return pendingMatches_ < kMaxPendingMatches; });
     results_ += static_cast<std::int64_t>(hits.matches.size());
+    pendingMatches_ += hits.matches.size();
     pending_.push_back(std::move(hits));
     dirty_ = true;
   }
@@ -46,7 +50,9 @@ public:
       hits.swap(pending_);
       progress = progress_;
       dirty_ = false;
+      pendingMatches_ = 0;
     }
+    drained_.notify_all();
     if (listener_.flush) listener_.flush(std::move(hits), progress);
   }
   std::int64_t results() {
@@ -74,6 +80,8 @@ private:
   std::mutex mutex_;
   std::vector<PageHits> pending_;  // guarded by mutex_
   SearchProgress progress_;        // guarded by mutex_
+  std::size_t pendingMatches_ = 0;  // guarded by mutex_
+  std::condition_variable drained_;  // pending_ was handed over
   std::int64_t results_ = 0;       // guarded by mutex_
   bool dirty_ = false;             // guarded by mutex_
   std::mutex deliverMutex_;        // one flush at a time, in order

@@ -9,6 +9,7 @@
 #include "core/search/run/search_request.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stop_token>
@@ -17,6 +18,8 @@
 namespace quillmark::search {
 
 inline constexpr std::chrono::milliseconds kFlushInterval{100};
+// Matches held for the listener at most; workers wait for the next flush beyond it.
+inline constexpr std::size_t kMaxPendingMatches = 200'000;
 
 struct SearchProgress {
   std::int64_t scanned = 0;    // documents of the run done so far
