@@ -188,7 +188,10 @@ test("a batch waiting at the provider is stopped from My Transcriptions", async 
   await until(app, async () => provider.batchCount() === 1, "the second batch job at the provider");
   await page.waitForSelector(".waiting-jobs", { timeout: 30_000 });
 
-  await page.click('button[data-header="batches"]');
+  // With nothing of its own running, the window's task bar shows the job waiting.
+  await page.waitForSelector('.task-bar.is-waiting', { timeout: 30_000 });
+  assert.equal(await textOf(page, ".task-bar.is-waiting .task-bar-name"), "1 batch job waiting at the provider");
+  await page.click(".task-bar.is-waiting .task-bar-text");
   const waiting = await page.waitForSelector("xpath/.//li[contains(@class,'batch-row')][.//span[normalize-space(.)='waiting at Anthropic']]", { timeout: 30_000 });
   const id = await waiting.evaluate((row) => row.dataset.batchId);
   const buttons = () => page.$$eval(`.batch-row[data-batch-id="${id}"] .batch-row-actions button`, (all) => all.map((b) => b.textContent));

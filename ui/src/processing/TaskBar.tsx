@@ -1,7 +1,7 @@
 // The bar along the bottom of every screen while this window has a batch running or paused:
 // name, counts, a bar, the current file, pause/play and cancel. Its height is kept free at the
 // bottom of the page so it never covers a screen. It also holds the window's close while the
-// task is processing.
+// task is processing. With no task of its own, it shows the batches waiting at the provider.
 
 import { useEffect, useState } from "react";
 
@@ -16,6 +16,7 @@ import {
   taskBarLine,
 } from "./progressRules";
 import { cancelRun, pauseRun, resumeBatchFromDisk, resumeRunInWindow } from "./runActions";
+import { WaitingJobsBar } from "./WaitingJobsBar";
 import "./processing.css";
 
 /** The host asks the page with a cancellable "beforeunload" before it closes the window. */
@@ -83,7 +84,7 @@ export function TaskBar() {
   const task = useAppState((state) => state.activeTask);
   const cancelling = useAppState((state) => state.cancelProcessing);
   const runAlive = useAppState((state) => state.isProcessing);
-  if (!task) return null;
+  if (!task) return <WaitingJobsBar />;
   const line = taskBarLine(task, cancelling);
   const percent = percentComplete(task.progress.completed, task.progress.total);
   return (
