@@ -1,21 +1,14 @@
 // The batches waiting at the provider, as the app's last check found them: each with how far the
 // provider is (or why it cannot be collected), and "Check now".
 
-import { useState } from "react";
-
 import { providerShortLabel } from "../state/providers";
 import { useAppState } from "../state/store";
-import { checkJobsNow, remoteProgressLine } from "./jobsEvents";
+import { CheckNowButton } from "./CheckNowButton";
+import { remoteProgressLine } from "./jobsEvents";
 
 export function WaitingJobs() {
   const waiting = useAppState((state) => Object.values(state.remoteProgress));
-  const [checking, setChecking] = useState(false);
   if (waiting.length === 0) return null;
-  const check = async () => {
-    setChecking(true);
-    await checkJobsNow();
-    setChecking(false);
-  };
   return (
     <section className="card run-card waiting-jobs" aria-label="Batch jobs waiting">
       <h2 className="section-title">Waiting at the provider</h2>
@@ -29,15 +22,7 @@ export function WaitingJobs() {
         ))}
       </ul>
       <div className="progress-actions">
-        <button
-          type="button"
-          className="secondary-button"
-          title="Ask the provider for progress now and save any finished pages"
-          disabled={checking}
-          onClick={() => void check()}
-        >
-          {checking ? <span className="spinner is-small" aria-hidden="true" /> : "Check now"}
-        </button>
+        <CheckNowButton className="secondary-button" />
       </div>
     </section>
   );

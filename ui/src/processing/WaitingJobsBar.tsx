@@ -2,22 +2,15 @@
 // far the first one is, a way to My Transcriptions (where each can be checked or stopped) and
 // "Check now". Its height is kept free at the bottom like the task bar's.
 
-import { useState } from "react";
-
 import { remoteBatchesTooltip } from "../shell/views";
 import { appStore, useAppState } from "../state/store";
-import { checkJobsNow, remoteProgressLine } from "./jobsEvents";
+import { CheckNowButton } from "./CheckNowButton";
+import { remoteProgressLine } from "./jobsEvents";
 
 export function WaitingJobsBar() {
   const waiting = useAppState((state) => Object.values(state.remoteProgress));
-  const [checking, setChecking] = useState(false);
   if (waiting.length === 0) return null;
   const first = waiting[0];
-  const check = async () => {
-    setChecking(true);
-    await checkJobsNow();
-    setChecking(false);
-  };
   return (
     <>
       <div className="task-bar-space" />
@@ -30,15 +23,7 @@ export function WaitingJobsBar() {
             {first.batchName}: {remoteProgressLine(first)}
           </span>
         </button>
-        <button
-          type="button"
-          className="secondary-button is-small"
-          title="Ask the provider for progress now and save any finished pages"
-          disabled={checking}
-          onClick={() => void check()}
-        >
-          {checking ? <span className="spinner is-small" aria-hidden="true" /> : "Check now"}
-        </button>
+        <CheckNowButton className="secondary-button is-small" />
       </aside>
     </>
   );
