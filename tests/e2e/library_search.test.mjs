@@ -86,7 +86,7 @@ test("the scope picker chooses one library, and a tolerant query streams its res
   assert.equal(state.scanned, 33);
   await page.waitForSelector(".result-row:not(.is-loading)");
   assert.match(await textOf(page, ".search-results-title"), /"harrington~" - 4 results · Scanned 33 PDFs in \d+s/);
-  // Sorted by file name: numbers by value, so Issue 1 (1891) comes after the 1890 issues only by name.
+  // Sorted by file name, numbers by value: Issue 1, 2, 10, whatever folder each is in.
   const names = await page.$$eval(".result-row .result-name", (rows) => rows.map((row) => row.textContent));
   assert.deepEqual(names, ["Issue 1.pdf", "Issue 1.pdf", "Issue 2.pdf", "Issue 10.pdf"]);
   await inBothThemes(page, "library-search-results");
