@@ -82,6 +82,7 @@ void AppWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     endWindowRun(label_.toStdString());
     endWindowExports(label_.toStdString());
+    endWindowLibraryPdfWork(label_.toStdString());
     endWindowReprocessing(label_.toStdString());
     endWindowSearch(label_.toStdString());
     return;

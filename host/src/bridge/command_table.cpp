@@ -12,6 +12,7 @@ void addSearchOperatorCommands(CommandTable& table);  // search_operator_command
 void addReviewCommands(CommandTable& table);  // review_commands.cpp
 void addLibraryCommands(CommandTable& table);  // library_commands.cpp
 void addLibrarySearchCommands(CommandTable& table);  // library_search_commands.cpp
+void addLibraryPdfCommands(CommandTable& table);  // library_pdf_commands.cpp
 void addUpdateCommands(CommandTable& table);  // update_commands.cpp
 void addJobCommands(CommandTable& table);  // job_commands.cpp
 void addTranscriptionsCommands(CommandTable& table);  // transcriptions_commands.cpp
@@ -36,6 +37,7 @@ const CommandTable& CommandTable::standard() {
     addReviewCommands(built);
     addLibraryCommands(built);
     addLibrarySearchCommands(built);
+    addLibraryPdfCommands(built);
     addUpdateCommands(built);
     addJobCommands(built);
     addTranscriptionsCommands(built);

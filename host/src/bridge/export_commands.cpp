@@ -7,13 +7,13 @@
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/core_context.hpp"
 #include "host/src/bridge/host_services.hpp"
+#include "host/src/bridge/scratch_folder.hpp"
 #include "host/src/bridge/window_runs.hpp"
 #include "host/src/bridge/window_stops.hpp"
 
 #include "core/frontend/export_request.hpp"
 #include "core/results/page_xml_export.hpp"
 #include "core/util/error.hpp"
-#include "core/util/uuid.hpp"
 
 #include <filesystem>
 
@@ -24,22 +24,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 constexpr const char* kErrorName = "Operation";
-
-// Removes the private export folder whatever happens to the export.
-class ScratchFolder {
-public:
-  ScratchFolder() : path_(fs::temp_directory_path() / ("quillmark-export-" + util::randomUuid())) {}
-  ~ScratchFolder() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
-};
 
 // The exports each window has in flight, so that export_cancel and a closing window can stop
 // them.

@@ -12,6 +12,8 @@ void endWindowRun(const std::string& windowLabel);
 
 // Cancels the window's exports in flight; each leaves no file behind.
 void endWindowExports(const std::string& windowLabel);
+// Cancels the window's PAGE XML exports and clippings of library files; each leaves no file.
+void endWindowLibraryPdfWork(const std::string& windowLabel);
 // Aborts the window's library search and forgets its results.
 void endWindowSearch(const std::string& windowLabel);
 
