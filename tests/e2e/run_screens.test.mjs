@@ -296,8 +296,14 @@ test("closing the window while a run processes is held; a paused run no longer h
       return event.defaultPrevented;
     });
   assert.equal(await held(), true, "processing holds the close");
+  // Window > Close (and Ctrl+W) asks the question too; declining keeps the window and the run.
+  await answerQuestions(questionAnswers, [false]);
   await hostCommand(page, "menu_shortcut", { id: "close-window" });
-  await sleep(1500);
+  await until(app, async () => (await askedQuestions(questionAnswers)).length === 1, "the question before closing");
+  assert.deepEqual(await askedQuestions(questionAnswers), [
+    "You have an active transcription in progress. If you close this tab, processing will stop. Are you sure you want to leave?",
+  ]);
+  await sleep(500);
   assert.equal((await hostCommand(page, "test_describe_windows")).length, 1, "the window stays open");
 
   await page.click('.task-bar button[title="Pause"]');

@@ -37,7 +37,7 @@ public:
     calls.push_back("pick " + label + " " + title);
     return std::nullopt;
   }
-  void performMenuAction(const std::string& id) override { calls.push_back("menu " + id); }
+  void performMenuAction(const std::string&, const std::string& id) override { calls.push_back("menu " + id); }
   void rememberTheme(const std::string& theme) override { calls.push_back("remember " + theme); }
   void setWindowTheme(const std::string& label, const std::string& theme) override {
     calls.push_back("window-theme " + label + " " + theme);

@@ -73,7 +73,7 @@ public:
   std::optional<std::string> pickFolder(const std::string&, const std::string&, const std::string&) override {
     return std::nullopt;
   }
-  void performMenuAction(const std::string&) override {}
+  void performMenuAction(const std::string&, const std::string&) override {}
   void rememberTheme(const std::string&) override {}
   void setWindowTheme(const std::string&, const std::string&) override {}
   void openExternal(const std::string&) override {}

@@ -4,14 +4,13 @@
 #include "host/src/app/app_scheme.hpp"
 #include "host/src/app/drop_forwarder.hpp"
 #include "host/src/app/menu_bar.hpp"
+#include "host/src/app/page_questions.hpp"
 #include "host/src/app/page_scripts.hpp"
 #include "host/src/bridge/window_runs.hpp"
 
 #include <QCloseEvent>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -105,20 +104,17 @@ void AppWindow::askPageBeforeClosing() {
 }
 
 void AppWindow::askUserToCloseAnyway() {
-  auto* question = new QMessageBox(
-      QMessageBox::Warning, QStringLiteral("Transcription in progress"),
-      QStringLiteral("A transcription is still processing. If you close the window now, "
-                     "processing will stop."),
-      QMessageBox::NoButton, this);
-  question->setAttribute(Qt::WA_DeleteOnClose);
-  QPushButton* closeAnyway = question->addButton(QStringLiteral("Close Anyway"), QMessageBox::AcceptRole);
-  QPushButton* keepWorking = question->addButton(QStringLiteral("Keep Working"), QMessageBox::RejectRole);
-  question->setDefaultButton(keepWorking);
-  connect(question, &QMessageBox::finished, this, [this, question, closeAnyway] {
-    closeQuestionOpen_ = false;
-    if (question->clickedButton() == closeAnyway) closeNow();
-  });
-  question->open();
+  // The same road as the page's other questions, so every way of closing (the frame's button,
+  // Window > Close, Ctrl+W, Exit) asks it and a test can answer it.
+  QPointer<AppWindow> self(this);
+  askChoice(this, QStringLiteral("Transcription in progress"),
+            QStringLiteral("You have an active transcription in progress. If you close this tab, processing "
+                           "will stop. Are you sure you want to leave?"),
+            QStringLiteral("Close Anyway"), QStringLiteral("Keep Working"), [self](bool closeAnyway) {
+              if (!self) return;
+              self->closeQuestionOpen_ = false;
+              if (closeAnyway) self->closeNow();
+            });
 }
 
 void AppWindow::closeNow() {

@@ -83,8 +83,8 @@ AppWindow* Application::openWindow() {
       focused ? std::optional<QPoint>(focused->pos() + QPoint(kCascadeOffset, kCascadeOffset))
               : std::nullopt;
   const unsigned n = ++windowCounter_;
-  auto* window = new AppWindow(QStringLiteral("win-%1").arg(n), this,
-                               [this](const QString& id) { runMenuAction(id); });
+  const QString label = QStringLiteral("win-%1").arg(n);
+  auto* window = new AppWindow(label, this, [this, label](const QString& id) { runMenuAction(id, windowLabelled(label)); });
   windows_.emplace_back(window);
   window->rebuildMenuBar(settings_.saveFolder().has_value());
   applyWindowTheme(*window, QString::fromStdString(settings_.theme()));
@@ -116,9 +116,15 @@ void Application::onOtherInstance() {
   window->activateWindow();
 }
 
-void Application::runMenuAction(const QString& id) {
+void Application::runMenuAction(const QString& id, AppWindow* from) {
+  // The window whose menu or keys asked: while its menu is open it may not count as active, so
+  // the active window alone would leave Close Window doing nothing.
+  AppWindow* window = from ? from : focusedWindow();
   if (id == "new-window") return openWindowReportingFailure();
-  if (id == "close-window") return closeFocusedWindow();
+  if (id == "close-window") {
+    if (window) window->close();
+    return;
+  }
   if (id == "exit") return exitAll();
   if (id.startsWith("zoom-")) return applyZoom(id);
   if (id == "set-save-folder") return chooseSaveFolder();
@@ -126,11 +132,7 @@ void Application::runMenuAction(const QString& id) {
     settings_.clearSaveFolder();
     return rebuildMenuBars();
   }
-  if (AppWindow* window = focusedWindow()) window->triggerEditAction(id);
-}
-
-void Application::closeFocusedWindow() {
-  if (AppWindow* window = focusedWindow()) window->close();
+  if (window) window->triggerEditAction(id);
 }
 
 void Application::exitAll() {
@@ -286,9 +288,10 @@ void Application::restartInto(const std::string& program) {
       Qt::QueuedConnection);
 }
 
-void Application::performMenuAction(const std::string& id) {
+void Application::performMenuAction(const std::string& windowLabel, const std::string& id) {
   const QString action = QString::fromStdString(id);
-  QMetaObject::invokeMethod(this, [this, action] { runMenuAction(action); }, Qt::QueuedConnection);
+  const QString label = QString::fromStdString(windowLabel);
+  QMetaObject::invokeMethod(this, [this, action, label] { runMenuAction(action, windowLabelled(label)); }, Qt::QueuedConnection);
 }
 
 void Application::rememberTheme(const std::string& theme) { settings_.rememberTheme(theme); }

@@ -33,8 +33,9 @@ public:
   // Opens a window labelled "win-{n}". Main thread only. Throws on failure.
   AppWindow* openWindow();
 
-  // A menu action by identifier. Main thread only.
-  void runMenuAction(const QString& id);
+  // A menu action by identifier, from the menu or keys of window `from` (null: the active
+  // window). Main thread only.
+  void runMenuAction(const QString& id, AppWindow* from = nullptr);
 
   void emitEvent(const std::optional<std::string>& windowLabel, const std::string& name,
                  const nlohmann::json& payload) override;
@@ -42,7 +43,7 @@ public:
                          const nlohmann::json& payload) override;
   std::optional<std::string> pickFolder(const std::string& windowLabel, const std::string& title,
                                         const std::string& startIn) override;
-  void performMenuAction(const std::string& id) override;
+  void performMenuAction(const std::string& windowLabel, const std::string& id) override;
   void rememberTheme(const std::string& theme) override;
   void setWindowTheme(const std::string& windowLabel, const std::string& theme) override;
   void openExternal(const std::string& url) override;
@@ -61,7 +62,6 @@ private:
   void openWindowReportingFailure();
   void loadModelPrices();
   void onOtherInstance();
-  void closeFocusedWindow();
   void exitAll();
   void applyZoom(const QString& action);
   void chooseSaveFolder();

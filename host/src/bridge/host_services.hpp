@@ -36,8 +36,9 @@ public:
                                                 const std::string& title,
                                                 const std::string& startIn) = 0;
 
-  // Performs a menu action ("new-window", "zoom-in", ...) as the menu would. Returns at once.
-  virtual void performMenuAction(const std::string& id) = 0;
+  // Performs a menu action ("new-window", "close-window", "zoom-in", ...) as that window's menu
+  // would. Returns at once.
+  virtual void performMenuAction(const std::string& windowLabel, const std::string& id) = 0;
 
   // Stores the theme for new windows' frames (only "system", "light", "dark").
   virtual void rememberTheme(const std::string& theme) = 0;

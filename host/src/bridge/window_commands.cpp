@@ -34,7 +34,7 @@ void addWindowCommands(CommandTable& table) {
   // menu_shortcut {id}: a menu action for a key the page forwarded; others are ignored.
   table.add("menu_shortcut", [](const nlohmann::json& args, CommandContext& context) {
     const std::string id = stringArgument(args, "id");
-    if (shortcutActions().count(id)) servicesOf(context).performMenuAction(id);
+    if (shortcutActions().count(id)) servicesOf(context).performMenuAction(context.windowLabel, id);
     return nlohmann::json();
   });
   // remember_theme {theme}: the theme new windows' frames start with.
