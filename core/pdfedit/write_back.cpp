@@ -12,6 +12,7 @@
 #include "core/util/error.hpp"
 
 #include <filesystem>
+#include <optional>
 
 namespace quillmark::pdfedit {
 namespace {
@@ -20,14 +21,16 @@ namespace fs = std::filesystem;
 using library::kWrittenTextSize;
 
 // Refuses a written copy that does not open as a PDF of `pages` pages: a torn or truncated
-// file never takes the place of a good one.
-platform::WrittenFileCheck opensWithPages(int pages) {
-  return [pages](const fs::path& written) {
+// file never takes the place of a good one. A copy that replaces `replaced` takes its
+// permissions, so a file the user made read-only or shared with a group stays so.
+platform::WrittenFileCheck opensWithPages(int pages, const std::optional<fs::path>& replaced = std::nullopt) {
+  return [pages, replaced](const fs::path& written) {
     const int found = images::PdfDocument::open(written).pageCount();
     if (found != pages) {
       throw util::Error(util::ErrorKind::Format, "The written PDF has " + std::to_string(found) + " pages, not " +
                                                      std::to_string(pages));
     }
+    if (replaced) fs::permissions(written, fs::status(*replaced).permissions());
   };
 }
 
@@ -88,12 +91,11 @@ WriteBackResult writeBack(const library::LibraryContext& context, const std::str
   }
   const std::string edited = document.save();
 
-  const auto check = opensWithPages(document.pageCount());
   if (!fs::exists(pdf.backup)) {
-    platform::writeFileAtomic(pdf.backup, original, check);
+    platform::writeFileAtomic(pdf.backup, original, opensWithPages(document.pageCount()));
     result.backupCreated = true;
   }
-  platform::writeFileAtomic(pdf.path, edited, check);
+  platform::writeFileAtomic(pdf.path, edited, opensWithPages(document.pageCount(), pdf.path));
   library::tell(context.log, processing::success("Wrote " + pagesText(result.pagesWritten) + " into " + pdf.fileName +
                                                  (result.backupCreated ? " (backup created)" : " (backup already existed)")));
   return result;
@@ -107,7 +109,7 @@ void restoreBackup(const library::LibraryContext& context, const std::string& li
   const int pages = images::PdfDocument::open(pdf.backup).pageCount();
   std::string bytes;
   platform::readFileInto(pdf.backup, bytes);
-  platform::writeFileAtomic(pdf.path, bytes, opensWithPages(pages));
+  platform::writeFileAtomic(pdf.path, bytes, opensWithPages(pages, pdf.path));
   fs::remove(pdf.backup);
   library::tell(context.log, processing::success("Restored " + pdf.fileName + " from backup."));
 }

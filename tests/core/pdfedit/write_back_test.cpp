@@ -128,7 +128,10 @@ TEST_F(WriteBack, EveryCleanedWordIsFoundOnItsPageWhileThePageAndTheLibrarysText
   storeCleanup(2, "\u201CHarrington\u201D arrived\u2026 1890\u20131891\nit\u2019s \u03B1 \u0085 done");
   storeCleanup(7, "A page the PDF does not have");
 
+  const auto kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(pdf(), kept);
   const WriteBackResult result = writeBack(context(), id, kFile);
+  EXPECT_EQ(fs::status(pdf()).permissions(), kept) << "the replaced file keeps its permissions";
   EXPECT_EQ(result.pagesWritten, 2);
   EXPECT_EQ(result.pagesSkipped, 1);
   EXPECT_TRUE(result.backupCreated);
