@@ -1,12 +1,13 @@
 #include "core/storage/page_texts.hpp"
 
 #include "core/storage/damaged_records.hpp"
+#include "core/platform/file_bytes.hpp"
 #include "core/storage/layout.hpp"
+#include "core/util/error.hpp"
 #include "core/util/natural_order.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 
 namespace quillmark::storage {
 namespace {
@@ -16,15 +17,44 @@ bool isPictureKey(const Json& key) {
                              key.get_ref<const std::string&>() == "positions");
 }
 
-std::optional<TranscriptionRecord> readPageText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+std::size_t skipSpace(const std::string& json, std::size_t at) {
+  while (at < json.size() && (json[at] == ' ' || json[at] == '\n' || json[at] == '\r' || json[at] == '\t')) ++at;
+  return at;
+}
+
+// Empties the thumbnails' strings before parsing, which would otherwise walk every byte of the
+// picture only to drop it. `"thumbnail"` followed by a colon can only be a key: inside a
+// string every quote is escaped. A data URL holds no quote and no
+// backslash, so its string ends at the next quote; a value holding a backslash is left whole
+// for the parser.
+void emptyThumbnails(std::string& json) {
+  static constexpr std::string_view kKey = "\"thumbnail\"";
+  for (std::size_t at = json.find(kKey); at != std::string::npos; at = json.find(kKey, at)) {
+    std::size_t value = skipSpace(json, at + kKey.size());
+    at += kKey.size();
+    if (value >= json.size() || json[value] != ':') continue;
+    value = skipSpace(json, value + 1);
+    if (value >= json.size() || json[value] != '"') continue;
+    const std::size_t end = json.find('"', value + 1);
+    if (end == std::string::npos) return;
+    if (std::find(json.begin() + value + 1, json.begin() + end, '\\') != json.begin() + end) continue;
+    json.erase(value + 1, end - value - 1);
+    at = value + 2;
+  }
+}
+
+std::optional<TranscriptionRecord> readPageText(const std::filesystem::path& file, std::string& bytes) {
+  try {
+    platform::readFileInto(file, bytes);
+  } catch (const util::Error&) {
+    return std::nullopt;  // unreadable, as for loadTranscriptions
+  }
+  emptyThumbnails(bytes);
   // Returning false for a top-level key drops that key and its value while parsing.
   const auto dropPictures = [](int depth, Json::parse_event_t event, Json& parsed) {
     return !(depth == 1 && event == Json::parse_event_t::key && isPictureKey(parsed));
   };
-  const Json json = Json::parse(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(),
-                                dropPictures, false);
+  const Json json = Json::parse(bytes, dropPictures, false);
   if (!json.is_object()) return std::nullopt;
   try {
     auto record = json.get<TranscriptionRecord>();
@@ -39,10 +69,11 @@ std::optional<TranscriptionRecord> readPageText(const std::filesystem::path& fil
 
 std::vector<TranscriptionRecord> loadPageTexts(const std::filesystem::path& batchFolder) {
   std::vector<TranscriptionRecord> records;
+  std::string bytes;  // one buffer for every record
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(batchFolder / kTranscriptionsFolderName, error)) {
     if (entry.path().extension() != kJsonExtension || isKeptDamagedRecord(entry.path())) continue;
-    if (auto record = readPageText(entry.path())) records.push_back(std::move(*record));
+    if (auto record = readPageText(entry.path(), bytes)) records.push_back(std::move(*record));
   }
   sortForDisplay(records);
   return records;

@@ -34,7 +34,8 @@ protected:
 };
 
 TEST_F(BatchesSearch, NewestBatchFirstPagesInDisplayOrderAndThumbnailsOfHitsOnly) {
-  writeBatch("batch-old", "2026-01-01T10:00:00.000Z", {{"a", "the Mill at Ashby"}});
+  // Text that looks like a thumbnail's key inside a page is kept: only a key's value is skipped.
+  writeBatch("batch-old", "2026-01-01T10:00:00.000Z", {{"a", "the Mill at Ashby, \"thumbnail\": \"mill\\\""}});
   writeBatch("batch-new", "2026-03-01T10:00:00.000Z",
              {{"page10", "a mill and a Mill"}, {"page2", "Miller's mill"}, {"page3", "no match here"}});
   std::filesystem::create_directories(batch("not-a-batch") / "transcriptions");  // no manifest
@@ -44,12 +45,14 @@ TEST_F(BatchesSearch, NewestBatchFirstPagesInDisplayOrderAndThumbnailsOfHitsOnly
 
   const TranscriptionSearch found = searchAllBatches(root(), "mill");
   EXPECT_EQ(hitPlaces(found), (std::vector<std::string>{"batch-new/page2", "batch-new/page10", "batch-new/page10",
-                                                         "batch-old/a"}));
+                                                         "batch-old/a", "batch-old/a"}));
   EXPECT_FALSE(found.capped);
   EXPECT_EQ(found.results[0].batchName, "Batch batch-new");
   EXPECT_EQ(found.results[0].thumbnail, "data:image/jpeg;base64,page2");
   EXPECT_EQ(found.results[0].matchStart, 9u);  // "Miller's" is not the word
   EXPECT_EQ(found.results[3].context.find("⟦Mill⟧") != std::string::npos, true);
+  EXPECT_EQ(found.results[4].thumbnail, "data:image/jpeg;base64,a");
+  EXPECT_EQ(found.results[4].matchStart, 33u);  // the page's text came through whole
 }
 
 TEST_F(BatchesSearch, StopsAtTheLimitWithTheCappedFlagAndATolerantQueryFindsMisreadWords) {
