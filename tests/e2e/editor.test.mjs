@@ -144,17 +144,24 @@ test("a line without a box gets one drawn by hand", async () => {
   await until(app, async () => (await readPage(pages[1])).positions?.lines?.some((line) => line.source === "hand"), "the hand box on disk");
 });
 
-test("an OCR-tolerant search marks the misread name it found", async () => {
+test("an OCR-tolerant search built in Advanced Search marks the misread name it found; Search Tips lists the operators", async () => {
   // Page 1 now reads "Xamngton"; page 2 still has the misread "Hamngton".
-  await page.click(".batch-search .input");
-  await page.keyboard.type("harrington~");
-  await page.keyboard.press("Enter");
+  await clickButton(page, "Advanced", { within: "batch-search-bar" });
+  await page.type('.advanced-panel input[aria-label="Word or phrase"]', "harrington");
+  await clickButton(page, "Apply", { within: "advanced-panel" });
   await page.waitForSelector(".search-panel", { timeout: 30_000 });
+  assert.equal(await page.$eval(".batch-search .input", (input) => input.value), '~"harrington"', "the core's OCR-tolerant query");
   await until(app, async () => (await page.$$(".text-view mark")).length > 0, "the marks");
   const marked = await page.$$eval(".text-view mark", (marks) => marks.map((mark) => mark.textContent));
   // The search language's own range: the misread token, with the comma the token carries.
   assert.ok(marked.some((text) => text.startsWith("Hamngton")), marked.join("|"));
   await inBothThemes(page, "editor-search");
+  await page.hover(".search-tips button");
+  const tips = await page.waitForSelector(".search-tips-list", { timeout: 10_000 });
+  assert.equal(await tips.$eval("h3", (node) => node.textContent), "Search Operators");
+  assert.ok((await tips.$$(".search-tip")).length > 3, "the core's operators are listed");
+  await inBothThemes(page, "editor-search-tips");
+  await page.mouse.move(0, 0);
   // Escape ends the line selection left from drawing, then the search.
   await page.keyboard.press("Escape");
   await page.keyboard.press("Escape");

@@ -1,8 +1,11 @@
 // The search box of the editor's header: Enter searches this batch (at least 3 characters),
-// Escape empties it, nothing searches while typing.
+// Escape empties it, nothing searches while typing. "Advanced" builds a query from fields with
+// the library search's panel (the core writes the query).
 
 import { useState } from "react";
 
+import { AdvancedSearchPanel } from "../library/search/AdvancedSearchPanel";
+import "../library/search/search.css";
 import { MIN_QUERY_LENGTH } from "./editorRules";
 
 export function BatchSearchBox(props: {
@@ -15,8 +18,9 @@ export function BatchSearchBox(props: {
   const placeholder = props.placeholder ?? "Search this batch...";
   const [text, setText] = useState(props.initial);
   const [error, setError] = useState<string | null>(null);
-  const submit = () => {
-    const query = text.trim();
+  const [advanced, setAdvanced] = useState(false);
+  const submit = (typed = text) => {
+    const query = typed.trim();
     if (!query) return;
     if (query.length < MIN_QUERY_LENGTH) {
       setError(`Enter at least ${MIN_QUERY_LENGTH} characters`);
@@ -25,36 +29,51 @@ export function BatchSearchBox(props: {
     props.onSearch(query);
   };
   return (
-    <div className="batch-search">
-      <input
-        type="text"
-        className="input"
-        value={text}
-        placeholder={placeholder}
-        aria-label={placeholder.replace(/\.+$/, "")}
-        disabled={props.searching}
-        onChange={(event) => {
-          setText(event.target.value);
-          setError(null);
-        }}
-        onKeyDown={(event) => {
-          if (event.key === "Enter") submit();
-          if (event.key === "Escape") {
-            setText("");
+    <div className="batch-search-bar">
+      <div className="batch-search">
+        <input
+          type="text"
+          className="input"
+          value={text}
+          placeholder={placeholder}
+          aria-label={placeholder.replace(/\.+$/, "")}
+          disabled={props.searching}
+          onChange={(event) => {
+            setText(event.target.value);
             setError(null);
-            event.currentTarget.blur();
-          }
-        }}
-      />
-      {text && !props.searching && (
-        <button type="button" className="icon-button batch-search-clear" title="Clear" aria-label="Clear" onClick={() => setText("")}>
-          ×
-        </button>
-      )}
-      {error && (
-        <p className="field-hint batch-search-error" role="alert">
-          {error}
-        </p>
+          }}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") submit();
+            if (event.key === "Escape") {
+              setText("");
+              setError(null);
+              event.currentTarget.blur();
+            }
+          }}
+        />
+        {text && !props.searching && (
+          <button type="button" className="icon-button batch-search-clear" title="Clear" aria-label="Clear" onClick={() => setText("")}>
+            ×
+          </button>
+        )}
+        {error && (
+          <p className="field-hint batch-search-error" role="alert">
+            {error}
+          </p>
+        )}
+      </div>
+      <button type="button" className="secondary-button is-small" title="Advanced search" disabled={props.searching} onClick={() => setAdvanced(!advanced)}>
+        Advanced
+      </button>
+      {advanced && (
+        <AdvancedSearchPanel
+          onClose={() => setAdvanced(false)}
+          onApply={(query) => {
+            setText(query);
+            setAdvanced(false);
+            submit(query);
+          }}
+        />
       )}
     </div>
   );

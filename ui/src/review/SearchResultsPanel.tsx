@@ -2,6 +2,7 @@
 // their context (the matched words marked), and stepping through them.
 
 import { MarkedContext } from "./MarkedContext";
+import { SearchTips } from "./SearchTips";
 import { noResultsMessage, resultsCount, resultsNumber } from "./editorRules";
 import type { SearchState } from "./useBatchSearch";
 
@@ -25,6 +26,7 @@ export function SearchResultsPanel({ search, onSelect, onClose, onNewSearch }: S
         <button type="button" className="text-button is-small" title="Start a new search in My Transcriptions" onClick={onNewSearch}>
           New search
         </button>
+        <SearchTips />
         <button type="button" className="icon-button" title="Close search (Esc)" aria-label="Close search (Esc)" onClick={onClose}>
           ×
         </button>
