@@ -185,6 +185,7 @@ test("a run shows its progress in the view and the task bar, pauses and resumes,
   await sleep(1500);
   assert.equal(provider.waitingCount(), 0, "no page starts while paused");
   assert.match(await taskBarText(), /^Batch .* 2 \/ 4 Paused: letter2\.png$/);
+  assert.equal(await textOf(page, ".progress-status"), "Paused: letter2.png", "the card says it is paused too");
 
   await page.click('.task-bar button[title="Resume"]');
   provider.open();
@@ -197,8 +198,11 @@ test("a run shows its progress in the view and the task bar, pauses and resumes,
 });
 
 test("the summary renames the batch, and every export lands in the save folder with its notice", async () => {
-  // A batch with its default name opens the name field at once.
+  // A batch with its default name opens the name field at once, labelled, without taking the focus.
   const field = await page.waitForSelector('.batch-name input[aria-label="Batch name"]');
+  assert.equal(await textOf(page, ".batch-name label"), "Saved as:");
+  assert.equal(await field.evaluate((input) => document.activeElement === input), false, "the screen does not open typing into the name");
+  await inBothThemes(page, "results-name-open");
   await field.click({ clickCount: 3 });
   await field.type("Parish letters");
   await page.keyboard.press("Enter");

@@ -1,5 +1,7 @@
 // "Saved as: {name}" with its edit button; editing renames the batch on disk. A batch that
-// still has its default name opens the field at once, inviting a real name.
+// still has its default name opens the field at once, inviting a real name; that field is
+// labelled "Saved as:" like the line it replaces and takes the keyboard focus only when the
+// user asked to rename, so the screen does not open typing into it.
 
 import { useEffect, useState } from "react";
 
@@ -14,9 +16,11 @@ function log(level: "success" | "error", message: string): void {
 export function BatchName({ batchId, name }: { batchId: string; name: string }) {
   const [editing, setEditing] = useState(() => hasDefaultBatchName(name));
   const [draft, setDraft] = useState(name);
+  const [askedByUser, setAskedByUser] = useState(false);
   // Another batch on the same screen starts over.
   useEffect(() => {
     setEditing(hasDefaultBatchName(name));
+    setAskedByUser(false);
     setDraft(name);
   }, [batchId]);
 
@@ -40,7 +44,10 @@ export function BatchName({ batchId, name }: { batchId: string; name: string }) 
         <span>
           Saved as: <strong>{name}</strong>
         </span>
-        <button type="button" className="icon-button" title="Rename" aria-label="Rename" onClick={() => setEditing(true)}>
+        <button type="button" className="icon-button" title="Rename" aria-label="Rename" onClick={() => {
+            setAskedByUser(true);
+            setEditing(true);
+          }}>
           <svg viewBox="0 0 16 16" width="14" height="14" aria-hidden="true">
             <path d="M11.5 2.5l2 2L6 12l-2.8.8L4 10z" fill="none" stroke="currentColor" strokeWidth="1.4" strokeLinejoin="round" />
           </svg>
@@ -56,13 +63,15 @@ export function BatchName({ batchId, name }: { batchId: string; name: string }) 
         void save();
       }}
     >
+      <label htmlFor={`batch-name-${batchId}`}>Saved as:</label>
       <input
+        id={`batch-name-${batchId}`}
         type="text"
         className="input"
         value={draft}
         placeholder="Enter a name for this batch..."
         aria-label="Batch name"
-        autoFocus
+        autoFocus={askedByUser}
         onFocus={(event) => event.currentTarget.select()}
         onChange={(event) => setDraft(event.target.value)}
       />

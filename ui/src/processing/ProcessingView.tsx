@@ -112,7 +112,8 @@ export function ProcessingView() {
   const files = useAppState((state) => state.files);
   const results = useAppState((state) => state.results) as ResultRecord[];
   const percent = percentComplete(stats?.completed ?? 0, stats?.total ?? 0);
-  const status = processingStatusLine(cancelling, files);
+  const task = useAppState((state) => state.activeTask);
+  const status = processingStatusLine(cancelling, files, task);
   const latest = results.length > 0 ? results[results.length - 1] : null;
   const processing = useAppState((state) => state.isProcessing);
   const waiting = useAppState((state) => Object.keys(state.remoteProgress).length > 0);

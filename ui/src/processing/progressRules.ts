@@ -37,8 +37,10 @@ export function processingCounters(stats: ProcessingStats | null): Counter[] {
 }
 
 /** The processing view's status line, or null when there is nothing to say. */
-export function processingStatusLine(cancelling: boolean, files: readonly QueueFile[]): string | null {
+export function processingStatusLine(cancelling: boolean, files: readonly QueueFile[], task: ActiveTask | null = null): string | null {
   if (cancelling) return CANCELLING_TEXT;
+  // A paused run says so here too, with the task bar's words, instead of "Processing".
+  if (task?.status === "paused") return task.currentFile ? `Paused: ${task.currentFile}` : "Paused";
   const current = files.find((file) => file.status === "processing");
   return current ? `Processing: ${current.name}` : null;
 }

@@ -69,10 +69,12 @@ export function resultsHeading(counts: ResultCounts): string {
   return "Transcription Complete";
 }
 
-/** "{s}s" below a minute, else "{m}m {s}s"; null without a start time. */
+/** "{s}s" below a minute, else "{m}m {s}s"; null without a start time. A run that took any time
+ * at all shows at least "1s": "0s" after a short run read as if nothing had run. */
 export function formatDuration(stats: ProcessingStats | null, now: number): string | null {
   if (!stats || !(stats.startTime > 0)) return null;
-  const seconds = Math.max(0, Math.floor(((stats.endTime ?? now) - stats.startTime) / 1000));
+  const elapsed = (stats.endTime ?? now) - stats.startTime;
+  const seconds = elapsed > 0 ? Math.max(1, Math.floor(elapsed / 1000)) : 0;
   if (seconds < 60) return `${seconds}s`;
   return `${Math.floor(seconds / 60)}m ${seconds % 60}s`;
 }

@@ -134,6 +134,14 @@ describe("results summary", () => {
     expect(summaryParts(counts, value, 0)).toEqual(parts);
   });
 
+  it.each([
+    [900, "1s"],
+    [0, "0s"],
+  ])("a run of %d ms lasts %s", (elapsed, shown) => {
+    const counts = resultCounts([page("a.jpg")], null, null);
+    expect(summaryParts(counts, stats({ startTime: 1000, endTime: 1000 + elapsed }), 0)).toEqual(["1 transcribed", shown]);
+  });
+
   it("duration in minutes, a running run measured to now, and the cost", () => {
     const counts = resultCounts([page("a.jpg")], null, null);
     expect(summaryParts(counts, stats({ startTime: 1000, totalCost: 0.01234 }), 1000 + 125_400)).toEqual([
