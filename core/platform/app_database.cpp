@@ -82,6 +82,22 @@ void writeValue(sqlite3* connection, KeyValueTable table, const std::string& key
   query.step("save a value");
 }
 
+void removeValue(sqlite3* connection, KeyValueTable table, const std::string& key) {
+  Statement query(connection, std::string("DELETE FROM ") + tableName(table) + " WHERE key = ?1");
+  query.bind(1, key);
+  query.step("remove a value");
+}
+
+std::vector<std::string> keysWithPrefix(sqlite3* connection, KeyValueTable table, const std::string& prefix) {
+  // substr() instead of LIKE: keys may contain % and _, which LIKE would treat as patterns.
+  Statement query(connection, std::string("SELECT key FROM ") + tableName(table) +
+                                  " WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
+  query.bind(1, prefix);
+  std::vector<std::string> found;
+  while (query.step("list keys")) found.push_back(query.column(0));
+  return found;
+}
+
 // Rolls the transaction back unless it was committed, also when `change` throws.
 class WriteTransaction {
 public:
@@ -172,21 +188,36 @@ std::optional<std::string> AppDatabase::update(KeyValueTable table, const std::s
 
 void AppDatabase::remove(KeyValueTable table, const std::string& key) {
   std::lock_guard guard(impl_->lock);
-  Statement query(impl_->connection,
-                  std::string("DELETE FROM ") + tableName(table) + " WHERE key = ?1");
-  query.bind(1, key);
-  query.step("remove a value");
+  removeValue(impl_->connection, table, key);
 }
 
 std::vector<std::string> AppDatabase::keys(KeyValueTable table, const std::string& prefix) {
   std::lock_guard guard(impl_->lock);
-  // substr() instead of LIKE: keys may contain % and _, which LIKE would treat as patterns.
-  Statement query(impl_->connection, std::string("SELECT key FROM ") + tableName(table) +
-                                         " WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
-  query.bind(1, prefix);
-  std::vector<std::string> found;
-  while (query.step("list keys")) found.push_back(query.column(0));
-  return found;
+  return keysWithPrefix(impl_->connection, table, prefix);
+}
+
+void AppDatabase::runTransaction(const std::function<void(Transaction&)>& work) {
+  std::lock_guard guard(impl_->lock);
+  WriteTransaction transaction(impl_->connection);
+  Transaction access(impl_->connection);
+  work(access);
+  transaction.commit();
+}
+
+std::optional<std::string> AppDatabase::Transaction::get(KeyValueTable table, const std::string& key) {
+  return readValue(connection_, table, key);
+}
+
+void AppDatabase::Transaction::set(KeyValueTable table, const std::string& key, const std::string& value) {
+  writeValue(connection_, table, key, value);
+}
+
+void AppDatabase::Transaction::remove(KeyValueTable table, const std::string& key) {
+  removeValue(connection_, table, key);
+}
+
+std::vector<std::string> AppDatabase::Transaction::keys(KeyValueTable table, const std::string& prefix) {
+  return keysWithPrefix(connection_, table, prefix);
 }
 
 }  // namespace quillmark::platform

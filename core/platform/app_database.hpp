@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -45,7 +47,37 @@ public:
   // Keys that start with `prefix`, in byte order.
   std::vector<std::string> keys(KeyValueTable table, const std::string& prefix = {});
 
+  // Reads and writes of several keys, of any table, that land together or not at all. Handed
+  // to `transact`'s callback and valid only while it runs; throws util::Error (Io).
+  class Transaction {
+  public:
+    std::optional<std::string> get(KeyValueTable table, const std::string& key);
+    void set(KeyValueTable table, const std::string& key, const std::string& value);
+    void remove(KeyValueTable table, const std::string& key);
+    std::vector<std::string> keys(KeyValueTable table, const std::string& prefix = {});
+
+  private:
+    friend class AppDatabase;
+    explicit Transaction(sqlite3* connection) : connection_(connection) {}
+    sqlite3* connection_;
+  };
+  // Runs `work` as one write transaction, like `update`: other writers wait, and what `work`
+  // throws passes through with nothing written. `work` must not use this database's other
+  // members. Returns what `work` returns.
+  template <typename Work>
+  auto transact(Work&& work) {
+    using Result = decltype(work(std::declval<Transaction&>()));
+    if constexpr (std::is_void_v<Result>) {
+      runTransaction([&](Transaction& transaction) { work(transaction); });
+    } else {
+      std::optional<Result> result;
+      runTransaction([&](Transaction& transaction) { result.emplace(work(transaction)); });
+      return std::move(*result);
+    }
+  }
+
 private:
+  void runTransaction(const std::function<void(Transaction&)>& work);
   explicit AppDatabase(sqlite3* connection);
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -7,6 +7,7 @@
 #include "host/src/app/page_questions.hpp"
 #include "host/src/app/page_scripts.hpp"
 #include "host/src/bridge/window_runs.hpp"
+#include "host/src/bridge/window_sessions.hpp"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <cstdio>
 #include <map>
 
 namespace quillmark::host {
@@ -84,10 +86,20 @@ void AppWindow::closeEvent(QCloseEvent* event) {
     endWindowLibraryPdfWork(label_.toStdString());
     endWindowReprocessing(label_.toStdString());
     endWindowSearch(label_.toStdString());
+    endSession();
     return;
   }
   event->ignore();
   if (!closeQuestionOpen_) askPageBeforeClosing();
+}
+
+// The window's queue stays stored for the next window to offer; only its liveness ends.
+void AppWindow::endSession() {
+  try {
+    endWindowSession(label_.toStdString());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "[Quillmark] the window's session could not be ended: %s\n", error.what());
+  }
 }
 
 void AppWindow::askPageBeforeClosing() {

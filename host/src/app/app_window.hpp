@@ -46,6 +46,7 @@ private:
   void askPageBeforeClosing();
   void askUserToCloseAnyway();
   void closeNow();
+  void endSession();
 
   QString label_;
   QWebEngineView* view_;

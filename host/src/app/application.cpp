@@ -9,8 +9,10 @@
 #include "host/src/app/models_refresh_schedule.hpp"
 #include "host/src/app/page_questions.hpp"
 #include "host/src/app/saved_files.hpp"
+#include "host/src/app/session_heartbeat.hpp"
 #include "host/src/app/single_instance.hpp"
 #include "host/src/app/window_theme.hpp"
+#include "host/src/bridge/window_sessions.hpp"
 
 #include "core/engine/remote_models.hpp"
 #include "core/platform/app_database.hpp"
@@ -56,6 +58,7 @@ Application::Application()
   // After the prices were read, so the start-up check cannot change what this session prices by.
   modelsRefresh_ = std::make_unique<ModelsRefreshSchedule>(*this, platform::AppDatabase::shared());
   jobPoll_ = std::make_unique<JobPollSchedule>(*this);
+  heartbeat_ = std::make_unique<SessionHeartbeat>();
 }
 
 Application::~Application() = default;
@@ -86,6 +89,8 @@ AppWindow* Application::openWindow() {
   const QString label = QStringLiteral("win-%1").arg(n);
   auto* window = new AppWindow(label, this, [this, label](const QString& id) { runMenuAction(id, windowLabelled(label)); });
   windows_.emplace_back(window);
+  // The session is live from the start, before the page asks for its queue.
+  windowSessionId(window->label().toStdString());
   window->rebuildMenuBar(settings_.saveFolder().has_value());
   applyWindowTheme(*window, QString::fromStdString(settings_.theme()));
   if (position) window->move(*position);

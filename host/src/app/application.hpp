@@ -16,6 +16,7 @@ namespace quillmark::host {
 
 class AppWindow;
 class JobPollSchedule;
+class SessionHeartbeat;
 class ModelsRefreshSchedule;
 class SavedFiles;
 class SingleInstance;
@@ -81,6 +82,7 @@ private:
   // joined) before anything else of the application goes.
   std::unique_ptr<ModelsRefreshSchedule> modelsRefresh_;
   std::unique_ptr<JobPollSchedule> jobPoll_;
+  std::unique_ptr<SessionHeartbeat> heartbeat_;
 };
 
 }  // namespace quillmark::host

@@ -16,6 +16,7 @@ void addLibraryPdfCommands(CommandTable& table);  // library_pdf_commands.cpp
 void addUpdateCommands(CommandTable& table);  // update_commands.cpp
 void addJobCommands(CommandTable& table);  // job_commands.cpp
 void addTranscriptionsCommands(CommandTable& table);  // transcriptions_commands.cpp
+void addQueueCommands(CommandTable& table);  // queue_commands.cpp
 
 const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
@@ -41,6 +42,7 @@ const CommandTable& CommandTable::standard() {
     addUpdateCommands(built);
     addJobCommands(built);
     addTranscriptionsCommands(built);
+    addQueueCommands(built);
     return built;
   }();
   return table;

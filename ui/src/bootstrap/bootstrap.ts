@@ -14,6 +14,7 @@ import { checkModelListOnOpen } from "../models/modelsCheck";
 import { installLibraryEvents } from "../library/libraryEvents";
 import { installJobsEvents } from "../processing/jobsEvents";
 import { installRunEvents } from "../processing/runEvents";
+import { installWindowRestore } from "../restore/windowRestore";
 import { providerTable, setProviderTable } from "../state/providers";
 import { type Bridge, connectBridge } from "./bridge";
 import { installKeyboardForwarding } from "./keyboard";
@@ -81,6 +82,7 @@ export async function bootstrap(loadScreens: () => void): Promise<void> {
     try {
       const store = await startAppStore(bridge, keys, extension);
       startThemeSync(store);
+      installWindowRestore(bridge, store);
       installRunEvents((name, handler) => bridge.onHostEvent(name, handler), store);
       installLibraryEvents((name, handler) => bridge.onHostEvent(name, handler), store, () =>
         bridge.invoke("library_list", {}),

@@ -19,7 +19,7 @@ import type { AdvancedFields, LibrarySearchState, ResultPageText, RowsReply, Sco
 import type { LibraryFolder } from "../library/types";
 import type { TranscriptionsListing } from "../transcriptions/types";
 import type { ProviderInfo } from "../state/providers";
-import type { CoreRecord, QueueFile, Settings } from "../state/types";
+import type { CoreRecord, QueueFile, RestoreOffer, Settings } from "../state/types";
 
 type Nothing = Record<string, never>;
 
@@ -71,6 +71,15 @@ export interface HostCommands {
     reply: TranscriptionsListing;
   };
   transcriptions_search: { args: { query: string }; reply: { results: SearchHit[]; capped: boolean } };
+
+  // The window's persisted queue (its own session, which the host keeps) and its restore.
+  queue_save: { args: { order?: string[]; entries: QueueFile[] }; reply: null };
+  queue_source_folder: { args: { path: string | null }; reply: null };
+  queue_clear: { args: Nothing; reply: null };
+  queue_restore_at_start: { args: Nothing; reply: QueueAtStart };
+  queue_restore_offered: { args: { sid: string }; reply: RestoredQueue | null };
+  queue_discard: { args: { sid: string }; reply: null };
+  batch_to_resume: { args: Nothing; reply: BatchSummary | null };
 
   // Page images: intake of documents, PDF page counts, the Prepare Images pictures.
   pick_files: { args: { title: string }; reply: string[] | null };
@@ -225,6 +234,24 @@ export interface WorkingFolderReply {
 }
 
 /** One row of the saved-batch list; `status` is derived from the pages on disk. */
+/** A queue found again in its folder: the documents found, and the names that were not. */
+export interface RestoredQueue {
+  files: QueueFile[];
+  withEdits: number;
+  missing: string[];
+  /** The offered queue was empty: another window restored it first. */
+  takenElsewhere: boolean;
+  sourceFolder: string | null;
+}
+
+/** What the window's start found for its queue. */
+export interface QueueAtStart {
+  restored: RestoredQueue | null;
+  offer: RestoreOffer | null;
+  droppedWithoutFolder: boolean;
+  failure: string | null;
+}
+
 export interface BatchSummary {
   id: string;
   name: string;

@@ -7,6 +7,7 @@ import { useMemo, type ReactNode } from "react";
 import { IntakeDropZone, QueuePanel } from "../images/IntakeArea";
 import { pageTotals } from "../images/pageTotals";
 import { usePageCounting } from "../images/usePageCounting";
+import { RestoreCard } from "../restore/RestoreCard";
 import { useAppState } from "../state/store";
 import { RunBar } from "./RunBar";
 import { useRunControls } from "./useRunControls";
@@ -27,6 +28,7 @@ export function NewScreen({ banner, apiKeyCard }: NewScreenProps) {
   return (
     <div className="new-screen">
       {banner}
+      <RestoreCard />
       <IntakeDropZone compact={files.length > 0} />
       {apiKeyCard}
       <RunBar {...controls.bar} />

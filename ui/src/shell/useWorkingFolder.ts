@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from "react";
 
 import { invoke } from "../bootstrap/bridge";
 import type { WorkingFolderReply } from "../bootstrap/commands";
+import { startUpOnce } from "../restore/windowRestore";
 import { appStore } from "../state/store";
 
 export interface WorkingFolderState {
@@ -26,11 +27,10 @@ export function useWorkingFolder(): WorkingFolderState {
 
   useEffect(() => {
     let live = true;
-    invoke("working_folder_restore", {})
+    // The window's start-up sequence reopens the folder, the queue and the view; it runs once.
+    startUpOnce()
       .then((restored) => {
-        if (!live) return;
-        setFolder(restored);
-        remember(restored);
+        if (live) setFolder(restored);
       })
       .catch((error: Error) => console.error("[Quillmark] Error restoring the working folder:", error.message))
       .finally(() => live && setRestoring(false));

@@ -17,6 +17,7 @@ import type {
   QueueFile,
   ProviderSettings,
   RemoteProgress,
+  RestoreOffer,
   RunPart,
   Settings,
   SettingsPart,
@@ -44,7 +45,7 @@ export interface AppActions {
   setRemoteProgress(progress: Record<string, RemoteProgress>): void;
   /** Records that a provider's key did (null) or did not reach the credential store. */
   setApiKeyProblem(provider: string, problem: ApiKeyProblem | null): void;
-  // The queue. Persisting it comes with session restore; until then these change memory only.
+  // The queue. The restore module's persistence saves every change for the window's session.
   addFiles(files: QueueFile[]): void;
   removeFile(id: string): void;
   updateFile(id: string, partial: Partial<QueueFile>): void;
@@ -58,6 +59,7 @@ export interface AppActions {
   setImagePrepIndex(index: number): void;
   setPendingSourceDirectory(path: string | null): void;
   setNeedsSourcePrompt(needed: boolean): void;
+  setPendingQueueRestore(offer: RestoreOffer | null): void;
   setLibraries(libraries: LibraryFolder[]): void;
   /** The progress of a library's count or build; null removes its progress block. */
   setLibraryPrecache(id: string, progress: LibraryPrecache | null): void;
@@ -106,6 +108,7 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     imagePrepIndex: 0,
     pendingSourceDirectory: null,
     needsSourcePrompt: false,
+    pendingQueueRestore: null,
     libraries: null,
     libraryPrecache: {},
     librarySearchState: null,
@@ -165,6 +168,7 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     setImagePrepIndex: (index) => set({ imagePrepIndex: Math.max(0, index) }),
     setPendingSourceDirectory: (path) => set({ pendingSourceDirectory: path }),
     setNeedsSourcePrompt: (needed) => set({ needsSourcePrompt: needed }),
+    setPendingQueueRestore: (offer) => set({ pendingQueueRestore: offer }),
     setLibraries: (libraries) => set({ libraries }),
     setLibraryPrecache: (id, progress) =>
       set((state) => {

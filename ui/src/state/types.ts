@@ -244,12 +244,22 @@ export interface QueueFile {
   error?: string;
 }
 
-/** The queue and the intake's bookkeeping. Not persisted yet: a reload starts with none. */
+/** A queue the window may take over, shown on the New screen's restore card. */
+export interface RestoreOffer {
+  count: number;
+  sid: string;
+  /** "orphan": a closed window's queue; "permission": this window's own, whose folder needs a click. */
+  reason: "orphan" | "permission";
+  sourceName: string | null;
+}
+
+/** The queue and the intake's bookkeeping; the core keeps the queue for the window's session. */
 export interface QueuePart {
   files: QueueFile[];
   imagePrepIndex: number;
   pendingSourceDirectory: string | null;
   needsSourcePrompt: boolean;
+  pendingQueueRestore: RestoreOffer | null;
 }
 
 /** The libraries shared by every window, and the progress of their counts and builds. */
