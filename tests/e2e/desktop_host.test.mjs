@@ -159,14 +159,14 @@ test("Close Window asks the page first: a held close keeps the window, an unheld
   const guarded = await pageOf(app, "win-2");
   // What the run screens do while a transcription is processing.
   await guarded.evaluate(() => window.addEventListener("beforeunload", (event) => event.preventDefault()));
-  await until(app, async () => (await windows(first)).find((w) => w.label === "win-2")?.focused, "win-2 focused");
-  await hostCommand(first, "menu_shortcut", { id: "close-window" });
+  // A forwarded Ctrl+W closes the window whose page forwarded it.
+  await hostCommand(guarded, "menu_shortcut", { id: "close-window" });
   await sleep(1500);
   assert.deepEqual((await windows(first)).map((w) => w.label), ["win-1", "win-2"], "the held window stays open");
 
   await hostCommand(first, "menu_shortcut", { id: "new-window" });
-  await pageOf(app, "win-3");
-  await until(app, async () => (await windows(first)).find((w) => w.label === "win-3")?.focused, "win-3 focused");
-  await hostCommand(first, "menu_shortcut", { id: "close-window" });
+  const unguarded = await pageOf(app, "win-3");
+  // The window may close before its reply arrives.
+  await hostCommand(unguarded, "menu_shortcut", { id: "close-window" }).catch(() => {});
   await until(app, async () => !(await windows(first)).some((w) => w.label === "win-3"), "win-3 closed");
 });
