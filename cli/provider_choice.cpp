@@ -1,7 +1,7 @@
 #include "cli/provider_choice.hpp"
 
 #include "cli/verb.hpp"
-#include "core/engine/remote_models.hpp"
+#include "core/catalogue/remote_models.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/frontend/api_key.hpp"
 #include "core/images/image_codec.hpp"
@@ -126,7 +126,7 @@ std::string dollars(const std::optional<double>& cost) {
 ProviderChoice chooseProvider(const ProviderFlags& flags) {
   platform::AppDatabase& database = platform::AppDatabase::shared();
   // Requests are priced from the model list the last refresh stored, as in the app.
-  engine::loadStoredModelPrices(database);
+  catalogue::loadStoredModelPrices(database);
   const frontend::AppSettings settings = frontend::loadAppSettings(database);
   const std::string id = flags.provider.value_or(settings.selectedProvider);
   const state::ProviderInfo* info = state::lookupProvider(id);

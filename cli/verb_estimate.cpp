@@ -4,8 +4,8 @@
 #include "cli/output.hpp"
 #include "cli/provider_choice.hpp"
 #include "cli/flags.hpp"
-#include "core/engine/price_estimate.hpp"
-#include "core/engine/remote_models.hpp"
+#include "core/catalogue/price_estimate.hpp"
+#include "core/catalogue/remote_models.hpp"
 #include "core/frontend/app_settings.hpp"
 #include "core/images/file_kind.hpp"
 #include "core/images/folder_scan.hpp"
@@ -40,7 +40,7 @@ std::string userLocale() {
   return name.empty() || name.starts_with("en_US_POSIX") || name == "c" ? "en" : name;
 }
 
-engine::DocumentPages countPages(const fs::path& path, images::FileKind kind) {
+catalogue::DocumentPages countPages(const fs::path& path, images::FileKind kind) {
   if (kind == images::FileKind::Image) return {};
   try {
     return {.pdf = true, .pageCount = images::getPdfPageCount(path), .countFailed = false};
@@ -50,7 +50,7 @@ engine::DocumentPages countPages(const fs::path& path, images::FileKind kind) {
   }
 }
 
-void addFile(const fs::path& path, std::vector<engine::DocumentPages>& documents) {
+void addFile(const fs::path& path, std::vector<catalogue::DocumentPages>& documents) {
   const auto kind = images::classifyFileName(path.filename().string());
   if (!kind) {
     printError(images::skippedFileWarning(path.filename().string()));
@@ -60,8 +60,8 @@ void addFile(const fs::path& path, std::vector<engine::DocumentPages>& documents
 }
 
 // One entry per accepted document; a path that cannot be read is reported and skipped.
-std::vector<engine::DocumentPages> collectDocuments(const EstimateOptions& options) {
-  std::vector<engine::DocumentPages> documents;
+std::vector<catalogue::DocumentPages> collectDocuments(const EstimateOptions& options) {
+  std::vector<catalogue::DocumentPages> documents;
   for (const std::string& argument : options.paths) {
     std::error_code error;
     if (fs::is_directory(argument, error)) {
@@ -118,7 +118,7 @@ RunChoice chooseRun(const EstimateOptions& options) {
 
 // "6 pages × 2 models · ~$0.11", as the Start button's badge reads.
 std::string summaryLine(long long pages, std::size_t models, const std::string& badge, const std::string& locale) {
-  std::string line = engine::formatCount(pages, locale) + (pages == 1 ? " page" : " pages");
+  std::string line = catalogue::formatCount(pages, locale) + (pages == 1 ? " page" : " pages");
   if (models > 1) line += " × " + std::to_string(models) + " models";
   return line + " · " + badge;
 }
@@ -128,10 +128,10 @@ int runEstimate(const EstimateOptions& options, const CommonOptions& common) {
   const auto documents = collectDocuments(options);
   if (documents.empty()) throw util::Error(util::ErrorKind::Invalid, "No files to estimate");
   const std::string locale = userLocale();
-  const engine::ModelIndex catalogue(engine::activeModels(platform::AppDatabase::shared()));
-  const long long pages = engine::pageTotal(documents).pages;
-  const auto estimate = engine::estimatePrice({run.provider, run.models, pages, run.batch, std::nullopt}, catalogue, locale);
-  const std::string badge = engine::estimateBadge(estimate, locale);
+  const catalogue::ModelIndex catalogue(catalogue::activeModels(platform::AppDatabase::shared()));
+  const long long pages = catalogue::pageTotal(documents).pages;
+  const auto estimate = catalogue::estimatePrice({run.provider, run.models, pages, run.batch, std::nullopt}, catalogue, locale);
+  const std::string badge = catalogue::estimateBadge(estimate, locale);
   if (common.json) {
     printJsonLine(Json{{"provider", run.provider}, {"models", run.models}, {"batch", run.batch},
                        {"documents", documents.size()}, {"pages", pages},

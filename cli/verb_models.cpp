@@ -4,8 +4,8 @@
 #include "cli/output.hpp"
 #include "cli/provider_choice.hpp"
 #include "cli/flags.hpp"
-#include "core/engine/picker_models.hpp"
-#include "core/engine/remote_models.hpp"
+#include "core/catalogue/picker_models.hpp"
+#include "core/catalogue/remote_models.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/platform/http_client.hpp"
 #include "core/state/providers.hpp"
@@ -16,7 +16,7 @@
 namespace quillmark::cli {
 namespace {
 
-using engine::PickerModel;
+using catalogue::PickerModel;
 
 // Two decimals, or "-" as the pickers show a missing figure.
 std::string figure(const std::optional<double>& value) {
@@ -63,13 +63,13 @@ void printTable(const std::vector<PickerModel>& models) {
 // The offered models of one provider, or of all in the provider list's order, each provider's
 // by value.
 std::vector<PickerModel> listedModels(const std::optional<std::string>& provider) {
-  const auto all = engine::pickerModels(engine::activeModels(platform::AppDatabase::shared()),
+  const auto all = catalogue::pickerModels(catalogue::activeModels(platform::AppDatabase::shared()),
                                         std::chrono::system_clock::now());
   std::vector<PickerModel> listed;
   for (const std::string& id : state::providerIds()) {
     if (provider && id != *provider) continue;
-    auto offered = engine::modelsForProvider(all, id);
-    engine::sortByValue(offered);
+    auto offered = catalogue::modelsForProvider(all, id);
+    catalogue::sortByValue(offered);
     listed.insert(listed.end(), offered.begin(), offered.end());
   }
   return listed;
@@ -90,15 +90,15 @@ int listModels(const ModelsOptions& options, bool json) {
     printTable(models);
     return kExitSuccess;
   }
-  for (const PickerModel& model : models) printJsonLine(engine::pickerModelToJson(model));
+  for (const PickerModel& model : models) printJsonLine(catalogue::pickerModelToJson(model));
   return kExitSuccess;
 }
 
 int refreshModels(bool forced, bool json) {
   platform::CurlHttpClient http;
-  const auto result = engine::refreshRemoteModels(
+  const auto result = catalogue::refreshRemoteModels(
       forced, {platform::AppDatabase::shared(), http, std::chrono::system_clock::now(), std::stop_token()});
-  if (json) printJsonLine(engine::modelsRefreshResultToJson(result));
+  if (json) printJsonLine(catalogue::modelsRefreshResultToJson(result));
   if (!result.success) {
     printError(result.error.empty() ? "Update failed" : result.error);
     return kExitFailed;
@@ -107,9 +107,9 @@ int refreshModels(bool forced, bool json) {
   if (!result.version) {
     printLine("Checked less than 30 minutes ago; run 'models refresh --force' to check now");
   } else if (result.updated) {
-    printLine("Updated to v" + engine::modelsVersionText(*result.version));
+    printLine("Updated to v" + catalogue::modelsVersionText(*result.version));
   } else {
-    printLine("Already up to date (v" + engine::modelsVersionText(*result.version) + ")");
+    printLine("Already up to date (v" + catalogue::modelsVersionText(*result.version) + ")");
   }
   return kExitSuccess;
 }

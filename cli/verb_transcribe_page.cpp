@@ -6,10 +6,10 @@
 #include "cli/interrupt.hpp"
 #include "cli/output.hpp"
 #include "cli/provider_choice.hpp"
-#include "core/engine/line_record.hpp"
 #include "core/engine/reply_text.hpp"
 #include "core/engine/transcribe_page.hpp"
 #include "core/images/page_encoding.hpp"
+#include "core/lines/line_record.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/util/error.hpp"
 
@@ -45,12 +45,12 @@ Json resultRecord(const engine::DriverResult& result, const std::optional<Json>&
 
 std::optional<Json> lineRecordFor(const std::string& path, const std::string& image,
                                   const engine::DriverResult& result) {
-  engine::PageRecognition recognition(&platform::systemTextRecognizer());
+  lines::PageRecognition recognition(&platform::systemTextRecognizer());
   images::PageTask task;
   task.id = path;
   task.fileName = std::filesystem::path(path).filename().string();
   task.path = path;
-  return engine::buildLineRecord({.task = task,
+  return lines::buildLineRecord({.task = task,
                                   .text = result.text,
                                   .modelLines = result.lines,
                                   .sentImageBase64 = images::fitForUpload(image),

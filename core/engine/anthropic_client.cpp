@@ -5,8 +5,8 @@
 #include "core/engine/json_read.hpp"
 #include "core/engine/provider_http.hpp"
 #include "core/engine/reply_text.hpp"
-#include "core/engine/text_helpers.hpp"
 #include "core/platform/endpoints.hpp"
+#include "core/util/text_helpers.hpp"
 
 namespace quillmark::engine {
 namespace {
@@ -74,7 +74,7 @@ nlohmann::ordered_json buildAnthropicCleanupBody(const ModelSettings& config,
 }
 
 AnthropicReply readAnthropicReply(const nlohmann::json& message, std::string_view model,
-                                  const PriceLookup& prices, double costMultiplier) {
+                                  const catalogue::PriceLookup& prices, double costMultiplier) {
   AnthropicReply reply;
   bool sawThinking = false;
   if (const nlohmann::json* blocks = member(&message, "content"); blocks && blocks->is_array()) {
@@ -86,9 +86,9 @@ AnthropicReply readAnthropicReply(const nlohmann::json& message, std::string_vie
   }
   reply.finishReason = stringMember(&message, "stop_reason");
   if (reply.finishReason == "refusal") reply.refusal = refusalOf(message);
-  reply.reasoningOnly = isBlank(reply.text) && sawThinking;
+  reply.reasoningOnly = util::isBlank(reply.text) && sawThinking;
   const nlohmann::json* usage = member(&message, "usage");
-  reply.cost = requestCost(prices, model, "anthropic", countMember(usage, "input_tokens"),
+  reply.cost = catalogue::requestCost(prices, model, "anthropic", countMember(usage, "input_tokens"),
                            countMember(usage, "output_tokens"), costMultiplier);
   return reply;
 }

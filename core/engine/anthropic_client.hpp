@@ -48,6 +48,6 @@ struct AnthropicReply {
 
 // Reads a message (a single reply, or one result of a batch, which passes 0.5).
 AnthropicReply readAnthropicReply(const nlohmann::json& message, std::string_view model,
-                                  const PriceLookup& prices, double costMultiplier = 1.0);
+                                  const catalogue::PriceLookup& prices, double costMultiplier = 1.0);
 
 }  // namespace quillmark::engine

@@ -1,6 +1,7 @@
 #include "core/engine/anthropic_models.hpp"
 
-#include "core/engine/text_helpers.hpp"
+#include "core/catalogue/model_index.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <array>
 #include <charconv>
@@ -33,7 +34,7 @@ bool isOneOf(const std::string& family, std::initializer_list<std::string_view> 
 }  // namespace
 
 std::string normalizeAnthropicModel(std::string_view model) {
-  return hyphenateDigitDots(std::string(trimSpace(model)));
+  return catalogue::hyphenateDigitDots(std::string(util::trimSpace(model)));
 }
 
 std::optional<AnthropicFamily> anthropicFamily(std::string_view name) {

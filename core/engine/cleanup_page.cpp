@@ -6,8 +6,8 @@
 #include "core/engine/default_prompts.hpp"
 #include "core/engine/repetition.hpp"
 #include "core/engine/reply_text.hpp"
-#include "core/engine/text_helpers.hpp"
 #include "core/util/error.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <algorithm>
 
@@ -41,7 +41,7 @@ std::string emptyReplyMessage(const std::string& model, const CleanupResult& rep
     return model + " hit the Max Tokens limit before writing any text. Raise Max Tokens in "
                    "Settings > Models.";
   }
-  const std::string lower = asciiLower(finish);
+  const std::string lower = util::asciiLower(finish);
   if (lower.find("safety") != std::string::npos || lower.find("content_filter") != std::string::npos ||
       lower == "recitation") {
     return model + " blocked this page as unsafe content (" + finish + "). Try a different model.";
@@ -83,7 +83,7 @@ bool isReasoningModel(std::string_view providerId, std::string_view model) {
 }
 
 CleanupPageResult cleanupPage(const CleanupPageRequest& request) {
-  if (isBlank(request.ocrText)) throw Error(ErrorKind::Invalid, "No OCR text on this page to clean up");
+  if (util::isBlank(request.ocrText)) throw Error(ErrorKind::Invalid, "No OCR text on this page to clean up");
   const bool withImage = request.mode == kTextImageMode;
   if (withImage && (!request.imageBase64 || request.imageBase64->empty())) {
     throw Error(ErrorKind::Invalid, "Image is required for text+image cleanup mode");
@@ -102,13 +102,13 @@ CleanupPageResult cleanupPage(const CleanupPageRequest& request) {
   const std::string& model = config.model;
   const bool limitFinish = isLimitFinish(reply.finishReason.value_or(""));
 
-  if (isBlank(reply.text)) {
+  if (util::isBlank(reply.text)) {
     if (!(request.allowEmpty && !limitFinish)) throw Error(ErrorKind::Provider, emptyReplyMessage(model, reply));
     return {"", reply.model, request.providerName, reply.cost};
   }
   if (limitFinish) {
     throw CleanupError(model + " was cut off at the Max Tokens limit (" +
-                           withThousandsSeparators(config.maxTokens.value_or(0)) +
+                           util::withThousandsSeparators(config.maxTokens.value_or(0)) +
                            ") before finishing the page, so nothing was saved. Raise Max Tokens "
                            "in Settings > Models.",
                        reply.cost);

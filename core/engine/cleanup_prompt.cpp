@@ -1,7 +1,7 @@
 #include "core/engine/cleanup_prompt.hpp"
 
 #include "core/engine/default_prompts.hpp"
-#include "core/engine/text_helpers.hpp"
+#include "core/util/text_helpers.hpp"
 
 namespace quillmark::engine {
 namespace {
@@ -25,7 +25,7 @@ std::string fillCleanupPrompt(std::string_view promptTemplate, std::string_view 
     replaceFirst(prompt, kOcrTextPlaceholder, ocrText);
     return prompt;
   }
-  std::string out(trimTrailingSpace(prompt));
+  std::string out(util::trimTrailingSpace(prompt));
   out += "\n\nOCR text:\n<<<\n";
   out += ocrText;
   out += "\n>>>";

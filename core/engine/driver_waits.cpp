@@ -1,8 +1,8 @@
 #include "core/engine/driver_waits.hpp"
 
 #include "core/engine/rate_limit_error.hpp"
-#include "core/engine/text_helpers.hpp"
 #include "core/util/error.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <condition_variable>
 #include <mutex>
@@ -34,7 +34,7 @@ std::optional<std::chrono::milliseconds> rateLimitWait(const std::exception& err
   if (const auto* rateLimit = dynamic_cast<const RateLimitError*>(&error)) {
     return std::chrono::milliseconds(rateLimit->retryAfterMs());
   }
-  const std::string message = asciiLower(error.what());
+  const std::string message = util::asciiLower(error.what());
   for (const char* sign : {"429", "rate limit", "too many requests", "quota exceeded"}) {
     if (message.find(sign) != std::string::npos) {
       return std::chrono::milliseconds(RateLimitError::kDefaultRetryAfterMs);

@@ -4,8 +4,8 @@
 #include "core/engine/driver_waits.hpp"
 #include "core/engine/repetition.hpp"
 #include "core/engine/reply_text.hpp"
-#include "core/engine/text_helpers.hpp"
 #include "core/util/error.hpp"
+#include "core/util/text_helpers.hpp"
 
 namespace quillmark::engine {
 namespace {
@@ -59,7 +59,7 @@ DriverResult recoverRecited(PageRequests& requests, const ModelSettings& setting
   const std::optional<double> totalCost = addCosts(accepted.cost, retry ? retry->cost : std::nullopt);
   if (retry) {
     std::string retryText = stripLineNumbers(retry->text);
-    if (!isBlank(retryText) && !isRefusal(retryText)) {
+    if (!util::isBlank(retryText) && !isRefusal(retryText)) {
       const std::optional<std::string> linesMissing =
           accepted.lines ? std::optional<std::string>(kLinesLostInNumberedRetry) : accepted.linesMissing;
       retry->text = std::move(retryText);

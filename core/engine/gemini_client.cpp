@@ -59,7 +59,7 @@ nlohmann::ordered_json buildGeminiBody(const ModelSettings& config,
 }
 
 GeminiReply readGeminiReply(const nlohmann::json& response, std::string_view model,
-                            const PriceLookup& prices, double costMultiplier) {
+                            const catalogue::PriceLookup& prices, double costMultiplier) {
   if (const auto blocked = stringMember(member(&response, "promptFeedback"), "blockReason")) {
     throw util::Error(util::ErrorKind::Provider,
                       "Content blocked by Google safety filters: " + *blocked);
@@ -75,7 +75,7 @@ GeminiReply readGeminiReply(const nlohmann::json& response, std::string_view mod
   }
   reply.finishReason = stringMember(candidate, "finishReason");
   const nlohmann::json* usage = member(&response, "usageMetadata");
-  reply.cost = requestCost(prices, model, "google", countMember(usage, "promptTokenCount"),
+  reply.cost = catalogue::requestCost(prices, model, "google", countMember(usage, "promptTokenCount"),
                            countMember(usage, "candidatesTokenCount"), costMultiplier);
   return reply;
 }

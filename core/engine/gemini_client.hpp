@@ -38,6 +38,6 @@ struct GeminiReply {
 // Throws util::Error "Content blocked by Google safety filters: {blockReason}" when the prompt
 // was blocked.
 GeminiReply readGeminiReply(const nlohmann::json& response, std::string_view model,
-                            const PriceLookup& prices, double costMultiplier = 1.0);
+                            const catalogue::PriceLookup& prices, double costMultiplier = 1.0);
 
 }  // namespace quillmark::engine

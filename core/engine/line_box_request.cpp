@@ -1,7 +1,7 @@
 #include "core/engine/line_box_request.hpp"
 
 #include "core/engine/reply_text.hpp"
-#include "core/engine/text_helpers.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <array>
 #include <cctype>
@@ -30,7 +30,7 @@ std::string singleLine(std::string_view text) {
     pendingSpace = false;
     out += c;
   }
-  return std::string(trimSpace(out));
+  return std::string(util::trimSpace(out));
 }
 
 std::optional<std::array<double, 4>> fourFiniteNumbers(const Json* value) {

@@ -4,8 +4,8 @@
 #include "core/engine/json_read.hpp"
 #include "core/engine/provider_http.hpp"
 #include "core/engine/reply_text.hpp"
-#include "core/engine/text_helpers.hpp"
 #include "core/platform/endpoints.hpp"
+#include "core/util/text_helpers.hpp"
 
 namespace quillmark::engine {
 namespace {
@@ -17,7 +17,7 @@ bool isDigitBetween(char c, char low, char high) { return c >= low && c <= high;
 }  // namespace
 
 bool openAIRejectsSampling(std::string_view model) {
-  const std::string_view name = trimSpace(model);
+  const std::string_view name = util::trimSpace(model);
   if (name.starts_with("gpt-") && name.size() > 4) return isDigitBetween(name[4], '5', '9');
   return name.size() > 1 && name[0] == 'o' && isDigitBetween(name[1], '0', '9');
 }
@@ -56,7 +56,7 @@ TranscriptionResult OpenAIClient::transcribe(const TranscriptionRequest& request
   applyTranscriptionText(firstChoiceText(reply), request, result);
   result.finishReason = stringMember(firstChoice(reply), "finish_reason");
   const nlohmann::json* usage = member(&reply, "usage");
-  result.cost = requestCost(prices(), config.model, "openai", countMember(usage, "prompt_tokens"),
+  result.cost = catalogue::requestCost(prices(), config.model, "openai", countMember(usage, "prompt_tokens"),
                             countMember(usage, "completion_tokens"));
   return result;
 }
@@ -73,7 +73,7 @@ CleanupResult OpenAIClient::cleanup(const CleanupRequest& request) {
   result.finishReason = stringMember(choice, "finish_reason");
   result.refusal = stringMember(message, "refusal");
   const nlohmann::json* usage = member(&reply, "usage");
-  result.cost = requestCost(prices(), config.model, "openai", countMember(usage, "prompt_tokens"),
+  result.cost = catalogue::requestCost(prices(), config.model, "openai", countMember(usage, "prompt_tokens"),
                             countMember(usage, "completion_tokens"));
   return result;
 }

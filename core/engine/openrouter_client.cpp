@@ -4,8 +4,9 @@
 #include "core/engine/json_read.hpp"
 #include "core/engine/provider_http.hpp"
 #include "core/engine/reply_text.hpp"
-#include "core/engine/text_helpers.hpp"
 #include "core/platform/endpoints.hpp"
+#include "core/util/error.hpp"
+#include "core/util/text_helpers.hpp"
 
 namespace quillmark::engine {
 namespace {
@@ -14,7 +15,7 @@ constexpr std::string_view kPath = "/api/v1/chat/completions";
 
 // OpenRouter's own finish_reason hides why some models stopped; these native reasons matter.
 bool isTellingNativeReason(const std::string& reason) {
-  const std::string lower = asciiLower(reason);
+  const std::string lower = util::asciiLower(reason);
   return lower == "recitation" || lower == "length" || lower == "max_tokens";
 }
 
@@ -64,7 +65,7 @@ std::optional<double> OpenRouterClient::tokenCost(const nlohmann::json& usage,
                                                   const std::string& model) const {
   const long long input = countOrFallback(usage, "prompt_tokens", "native_tokens_prompt");
   const long long output = countOrFallback(usage, "completion_tokens", "native_tokens_completion");
-  return requestCost(prices(), model, "openrouter", input, output);
+  return catalogue::requestCost(prices(), model, "openrouter", input, output);
 }
 
 TranscriptionResult OpenRouterClient::transcribe(const TranscriptionRequest& request) {

@@ -1,6 +1,6 @@
 #include "core/engine/prompt_library.hpp"
 
-#include "core/engine/text_helpers.hpp"
+#include "core/util/text_helpers.hpp"
 #include "core/util/uuid.hpp"
 
 #include <algorithm>
@@ -31,12 +31,12 @@ std::optional<std::string> currentPromptId(const PromptSelection& selection,
 
 bool showsUnsavedRow(const PromptSelection& selection, const std::vector<SavedPrompt>& saved,
                      bool naming) {
-  return !naming && !isBlank(selection.textInUse) && !currentPromptId(selection, saved);
+  return !naming && !util::isBlank(selection.textInUse) && !currentPromptId(selection, saved);
 }
 
 std::optional<std::string> saveAsNewPrompt(std::vector<SavedPrompt>& saved, PromptSelection& selection,
                                            std::string_view name, std::string_view text) {
-  const std::string_view trimmed = trimSpace(name);
+  const std::string_view trimmed = util::trimSpace(name);
   if (trimmed.empty()) return std::nullopt;
   SavedPrompt prompt{util::randomUuid(), std::string(trimmed), std::string(text)};
   selection = {prompt.text, prompt.id};
@@ -45,7 +45,7 @@ std::optional<std::string> saveAsNewPrompt(std::vector<SavedPrompt>& saved, Prom
 }
 
 bool renamePrompt(std::vector<SavedPrompt>& saved, std::string_view id, std::string_view name) {
-  const std::string_view trimmed = trimSpace(name);
+  const std::string_view trimmed = util::trimSpace(name);
   SavedPrompt* prompt = findPrompt(saved, id);
   if (trimmed.empty() || !prompt || prompt->name == trimmed) return false;
   prompt->name = std::string(trimmed);

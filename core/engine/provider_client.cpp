@@ -12,7 +12,7 @@ namespace quillmark::engine {
 
 ClientServices defaultClientServices() {
   static platform::CurlHttpClient http;
-  return {&http, &modelPrices()};
+  return {&http, &catalogue::modelPrices()};
 }
 
 ProviderClient::ProviderClient(std::string apiKey, ClientServices services)

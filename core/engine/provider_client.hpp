@@ -4,8 +4,8 @@
 // Clients hold only their key (and the local client its address); they are stateless and may
 // be used from any number of threads at once.
 
+#include "core/catalogue/price_lookup.hpp"
 #include "core/engine/model_settings.hpp"
-#include "core/engine/price_lookup.hpp"
 #include "core/platform/http_client.hpp"
 
 #include <nlohmann/json.hpp>
@@ -70,7 +70,7 @@ struct CleanupResult {
 // What a client sends through and prices with. Both are borrowed and must outlive the client.
 struct ClientServices {
   platform::HttpClient* http = nullptr;
-  const PriceLookup* prices = nullptr;
+  const catalogue::PriceLookup* prices = nullptr;
 };
 
 // The process-wide libcurl client and the built-in prices.
@@ -95,7 +95,7 @@ public:
 protected:
   const std::string& apiKey() const { return apiKey_; }
   platform::HttpClient& http() const { return *services_.http; }
-  const PriceLookup& prices() const { return *services_.prices; }
+  const catalogue::PriceLookup& prices() const { return *services_.prices; }
 
 private:
   std::string apiKey_;

@@ -1,7 +1,7 @@
 #include "core/engine/repetition.hpp"
 
-#include "core/engine/text_helpers.hpp"
 #include "core/engine/tokens.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -52,7 +52,7 @@ std::string cutLoop(std::string_view text) {
   if (c == 0) return std::string(text);
   const std::size_t length = tokens.size() - 1;
   const std::size_t cutBefore = tokens[length - c + d].offset;
-  return std::string(trimTrailingSpace(text.substr(0, cutBefore)));
+  return std::string(util::trimTrailingSpace(text.substr(0, cutBefore)));
 }
 
 double repetitionRatio(std::string_view text) {

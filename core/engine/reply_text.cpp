@@ -1,7 +1,7 @@
 #include "core/engine/reply_text.hpp"
 
 #include "core/engine/repetition.hpp"
-#include "core/engine/text_helpers.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <array>
 #include <cctype>
@@ -56,7 +56,7 @@ std::string extractTranscription(std::string_view reply) {
 }
 
 std::string stripFences(std::string_view reply) {
-  std::string_view text = trimSpace(reply);
+  std::string_view text = util::trimSpace(reply);
   if (text.substr(0, kFence.size()) == kFence) {
     text.remove_prefix(kFence.size());
     while (!text.empty() && isWordChar(text.front())) text.remove_prefix(1);
@@ -66,7 +66,7 @@ std::string stripFences(std::string_view reply) {
     text.remove_suffix(kFence.size());
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   }
-  return std::string(trimSpace(text));
+  return std::string(util::trimSpace(text));
 }
 
 bool isRefusal(std::string_view text) {
@@ -77,16 +77,16 @@ bool isRefusal(std::string_view text) {
 }
 
 bool isLimitFinish(std::string_view finishReason) {
-  const std::string reason = asciiLower(std::string(finishReason));
+  const std::string reason = util::asciiLower(std::string(finishReason));
   return reason == "length" || reason == "max_tokens";
 }
 
 bool isRecitationFinish(std::string_view finishReason) {
-  return asciiLower(std::string(finishReason)) == "recitation";
+  return util::asciiLower(std::string(finishReason)) == "recitation";
 }
 
 bool isNormalFinish(std::string_view finishReason) {
-  const std::string reason = asciiLower(std::string(finishReason));
+  const std::string reason = util::asciiLower(std::string(finishReason));
   return reason.empty() || reason == "stop" || reason == "end_turn" || reason == "stop_sequence";
 }
 

@@ -4,9 +4,9 @@
 #include "core/engine/early_stop_recovery.hpp"
 #include "core/engine/page_requests.hpp"
 #include "core/engine/reply_text.hpp"
-#include "core/engine/text_helpers.hpp"
 #include "core/images/page_encoding.hpp"
 #include "core/util/error.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -26,7 +26,7 @@ void checkReply(const DriverResult& result, bool fallback) {
   if (isRefusal(result.text)) {
     throw util::Error(util::ErrorKind::Provider, "AI refused to transcribe" + suffix);
   }
-  if (isBlank(result.text) && !isRecitationFinish(result.finishReason.value_or(""))) {
+  if (util::isBlank(result.text) && !isRecitationFinish(result.finishReason.value_or(""))) {
     throw util::Error(util::ErrorKind::Provider, "Empty transcription received" + suffix);
   }
 }

@@ -1,13 +1,13 @@
 #include "core/jobs/result_items.hpp"
 
 #include "core/engine/reply_text.hpp"
-#include "core/engine/text_helpers.hpp"
+#include "core/util/text_helpers.hpp"
 
 namespace quillmark::jobs {
 namespace {
 
 bool isSafetyFinish(const std::string& reason) {
-  return engine::asciiLower(reason).find("safety") != std::string::npos;
+  return util::asciiLower(reason).find("safety") != std::string::npos;
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ ResultItem resultItemOf(std::string customId, const ReadReply& reply) {
   if (reply.refusal || engine::isRefusal(reply.text)) {
     item.refused = true;
     item.error = reply.refusal ? emptyResultError(reply) : "AI refused to transcribe";
-  } else if (engine::isBlank(reply.text)) {
+  } else if (util::isBlank(reply.text)) {
     item.error = emptyResultError(reply);
   } else {
     item.text = reply.text;

@@ -1,12 +1,12 @@
 #include "core/jobs/result_saving.hpp"
 
-#include "core/engine/reply_text.hpp"
 #include "core/engine/repetition.hpp"
-#include "core/engine/text_helpers.hpp"
+#include "core/engine/reply_text.hpp"
 #include "core/jobs/request_ids.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/page_store.hpp"
 #include "core/storage/versions.hpp"
+#include "core/util/text_helpers.hpp"
 
 namespace quillmark::jobs {
 namespace {
@@ -30,7 +30,7 @@ PageText pageTextOf(const ResultItem& item) {
     page.stoppedEarly = engine::stopKindName(*stop);
     if (*stop == engine::StopKind::Loop) page.text = engine::cutLoop(page.text);
   }
-  page.counts = !item.refused && (!engine::isBlank(page.text) || engine::isRecitationFinish(finish));
+  page.counts = !item.refused && (!util::isBlank(page.text) || engine::isRecitationFinish(finish));
   return page;
 }
 

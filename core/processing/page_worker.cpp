@@ -104,10 +104,10 @@ void markFailed(const RunContext& run, const PageWork& work, const std::string& 
 
 std::optional<nlohmann::ordered_json> linePositions(const RunContext& run, const PageWork& work,
                                                    const engine::DriverResult& result, const std::string& image) {
-  const engine::LineRecordInput input{work.task, result.text, result.lines, image, run.linePositions,
+  const lines::LineRecordInput input{work.task, result.text, result.lines, image, run.linePositions,
                                       run.recognition,
                                       [&run](const std::string& message) { run.batcher.addLog(warning(message)); }};
-  return engine::buildLineRecord(input);
+  return lines::buildLineRecord(input);
 }
 
 storage::TranscriptionRecord makeRecord(const RunContext& run, const PageWork& work,

@@ -3,8 +3,8 @@
 // model (a version). Both run inside limiter jobs and report through the run's batcher and
 // manifest saver; a page record is written the moment its text arrives.
 
-#include "core/engine/line_record.hpp"
 #include "core/engine/transcribe_page.hpp"
+#include "core/lines/line_record.hpp"
 #include "core/processing/manifest_saver.hpp"
 #include "core/processing/page_work.hpp"
 #include "core/processing/progress_batcher.hpp"
@@ -35,7 +35,7 @@ struct RunContext {
   // version models.
   KeptImages* keptImages = nullptr;
   // Recognised words per page task, shared by the page and its versions; null: none.
-  engine::PageRecognition* recognition = nullptr;
+  lines::PageRecognition* recognition = nullptr;
 };
 
 struct PageWorkerResult {

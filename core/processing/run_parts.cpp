@@ -17,7 +17,7 @@ RunParts::RunParts(RunSession& session, const RunServices& services, const RunSe
       services_(services),
       keptImages_(setup.keepImages ? std::make_unique<KeptImages>(services.temporaryFolder) : nullptr),
       recognition_(setup.linePositions && services.recognizer
-                       ? std::make_unique<engine::PageRecognition>(services.recognizer)
+                       ? std::make_unique<lines::PageRecognition>(services.recognizer)
                        : nullptr),
       tracker_(services.hardTimeoutMs),
       batcher_([&session](ProgressDelta delta) { session.applyProgress(std::move(delta)); },

@@ -61,7 +61,7 @@ private:
   RunSession& session_;
   const RunServices& services_;
   std::unique_ptr<KeptImages> keptImages_;
-  std::unique_ptr<engine::PageRecognition> recognition_;
+  std::unique_ptr<lines::PageRecognition> recognition_;
   TimeTracker tracker_;
   ProgressBatcher batcher_;
   ManifestSaver saver_;

@@ -1,4 +1,4 @@
-#include "core/engine/line_mapping.hpp"
+#include "core/lines/line_mapping.hpp"
 #include "core/results/page_xml.hpp"
 
 namespace quillmark::results {
@@ -6,7 +6,7 @@ namespace quillmark::results {
 LinePlacer engineLinePlacer() {
   return [](const std::string& text, const storage::Json& positions, int width, int height) {
     std::vector<PlacedLine> placed;
-    for (engine::MappedLine& line : engine::mapLinesToImage(text, positions, width, height)) {
+    for (lines::MappedLine& line : lines::mapLinesToImage(text, positions, width, height)) {
       PlacedLine entry{std::move(line.text), std::nullopt, line.source.value_or("")};
       if (line.points) {
         std::array<ImagePoint, 4> points;

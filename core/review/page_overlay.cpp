@@ -1,6 +1,6 @@
 #include "core/review/page_overlay.hpp"
 
-#include "core/engine/line_frame.hpp"
+#include "core/lines/line_frame.hpp"
 #include "core/util/error.hpp"
 
 #include <algorithm>
@@ -11,7 +11,7 @@ namespace quillmark::review {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using Point = engine::Point;
+using Point = lines::Point;
 
 // The sent picture is mapped at this size at least, so the whole-pixel rounding of the crop
 // and the straightened canvas stays well below a screen pixel.
@@ -21,7 +21,7 @@ bool hasFrame(const Json& record) { return record.is_object() && record.contains
 
 // A source size whose sent image has the proportions of the shown one: the crop undone, then
 // the straightening (its canvas is w·cos + h·sin by w·sin + h·cos), then the quarter turn.
-std::array<double, 2> impliedSourceSize(const engine::LineFrame& frame, double width, double height) {
+std::array<double, 2> impliedSourceSize(const lines::LineFrame& frame, double width, double height) {
   const double scale = kMappingSide / std::max({width, height, 1.0});
   double w = width * scale, h = height * scale;
   if (frame.crop && frame.crop->width > 0 && frame.crop->height > 0) {
@@ -44,7 +44,7 @@ std::array<double, 2> impliedSourceSize(const engine::LineFrame& frame, double w
 class SentFrame {
 public:
   SentFrame(const Json& record, double shownWidth, double shownHeight)
-      : frame_(engine::frameFromRecord(record)),
+      : frame_(lines::frameFromRecord(record)),
         size_(impliedSourceSize(frame_, shownWidth, shownHeight)),
         geometry_(frame_, static_cast<int>(size_[0]), static_cast<int>(size_[1])) {
     origin_ = geometry_.toSource({0, 0});
@@ -68,14 +68,14 @@ public:
   }
 
 private:
-  engine::LineFrame frame_;
+  lines::LineFrame frame_;
   std::array<double, 2> size_;
-  engine::FrameGeometry geometry_;
+  lines::FrameGeometry geometry_;
   Point origin_{}, ex_{}, ey_{};
 };
 
-engine::Box boundsOf(const std::array<Point, 4>& corners) {
-  engine::Box box{corners[0][0], corners[0][1], corners[0][0], corners[0][1]};
+lines::Box boundsOf(const std::array<Point, 4>& corners) {
+  lines::Box box{corners[0][0], corners[0][1], corners[0][0], corners[0][1]};
   for (const Point& p : corners) {
     box[0] = std::min(box[0], p[0]);
     box[1] = std::min(box[1], p[1]);
@@ -86,7 +86,7 @@ engine::Box boundsOf(const std::array<Point, 4>& corners) {
   return box;
 }
 
-std::array<Point, 4> cornersOf(const engine::Box& box) {
+std::array<Point, 4> cornersOf(const lines::Box& box) {
   return {Point{box[0], box[1]}, Point{box[2], box[1]}, Point{box[2], box[3]}, Point{box[0], box[3]}};
 }
 
@@ -100,11 +100,11 @@ Json recordOnSentImage(const Json& record, int width, int height) {
     if (!line.is_object() || line.value("source", "") != "hand") continue;
     const auto box = line.find("box");
     if (box == line.end() || !box->is_array() || box->size() != 4) continue;
-    engine::Box source{};
+    lines::Box source{};
     for (std::size_t i = 0; i < 4; ++i) source[i] = (*box)[i].is_number() ? (*box)[i].get<double>() : 0.0;
     std::array<Point, 4> corners = cornersOf(source);
     for (Point& corner : corners) corner = frame.toSent(corner);
-    const engine::Box mapped = boundsOf(corners);
+    const lines::Box mapped = boundsOf(corners);
     *box = Json::array({mapped[0], mapped[1], mapped[2], mapped[3]});
   }
   return sent;
@@ -112,15 +112,15 @@ Json recordOnSentImage(const Json& record, int width, int height) {
 
 }  // namespace
 
-std::vector<engine::MappedLine> overlayLines(std::string_view text, const Json& record, ShownPicture picture,
+std::vector<lines::MappedLine> overlayLines(std::string_view text, const Json& record, ShownPicture picture,
                                              int width, int height) {
   if (picture == ShownPicture::Source || !hasFrame(record)) {
-    return engine::mapLinesToImage(text, record, width, height);
+    return lines::mapLinesToImage(text, record, width, height);
   }
-  return engine::mapLinesToImage(text, recordOnSentImage(record, width, height), width, height);
+  return lines::mapLinesToImage(text, recordOnSentImage(record, width, height), width, height);
 }
 
-engine::Box handBoxOnSource(const Json& record, ShownPicture picture, const engine::Box& drawn, int width,
+lines::Box handBoxOnSource(const Json& record, ShownPicture picture, const lines::Box& drawn, int width,
                             int height) {
   if (picture == ShownPicture::Source || !hasFrame(record)) return boundsOf(cornersOf(drawn));
   const SentFrame frame(record, width, height);

@@ -8,7 +8,7 @@
 // comes back as fractions of the source image, so it lands where it was drawn whichever picture
 // shows it next.
 
-#include "core/engine/line_mapping.hpp"
+#include "core/lines/line_mapping.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -21,13 +21,13 @@ enum class ShownPicture { Source, Sent };
 
 // One entry per non-empty line of `text`, with corner points in pixels of the shown picture
 // (`width` x `height`) for lines whose record entry has a box. `record` null: no boxes.
-std::vector<engine::MappedLine> overlayLines(std::string_view text, const nlohmann::ordered_json& record,
+std::vector<lines::MappedLine> overlayLines(std::string_view text, const nlohmann::ordered_json& record,
                                              ShownPicture picture, int width, int height);
 
 // A box drawn on the shown picture (fractions of it) as fractions of the source image, the
 // form setHandBox stores: on the sent picture, the bounding box of its corners taken back
 // through the record's frame, kept within the image.
-engine::Box handBoxOnSource(const nlohmann::ordered_json& record, ShownPicture picture, const engine::Box& drawn,
+lines::Box handBoxOnSource(const nlohmann::ordered_json& record, ShownPicture picture, const lines::Box& drawn,
                             int width, int height);
 
 // "source" or "sent"; anything else throws util::Error (Invalid).

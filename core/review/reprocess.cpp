@@ -1,11 +1,11 @@
 #include "core/review/reprocess.hpp"
 
-#include "core/engine/line_record.hpp"
 #include "core/engine/reply_text.hpp"
 #include "core/images/image_edits.hpp"
 #include "core/images/page_encoding.hpp"
 #include "core/images/page_task.hpp"
 #include "core/images/source_page.hpp"
+#include "core/lines/line_record.hpp"
 #include "core/review/version_labels.hpp"
 #include "core/storage/batch_store.hpp"
 #include "core/storage/iso_time.hpp"
@@ -91,9 +91,9 @@ void logDriverNotes(const ReprocessRequest& request, const std::string& model, c
 }
 
 storage::VersionRecord makeVersion(const ReprocessRequest& request, const PageToSend& page, const std::string& model,
-                                   const engine::DriverResult& result, engine::PageRecognition& recognition) {
+                                   const engine::DriverResult& result, lines::PageRecognition& recognition) {
   const images::PageTask task = pageTaskOf(page.record, page.edits);
-  const engine::LineRecordInput input{task, result.text, result.lines, page.image, request.linePositions,
+  const lines::LineRecordInput input{task, result.text, result.lines, page.image, request.linePositions,
                                       recognition.available() ? &recognition : nullptr,
                                       [&request](const std::string& message) { logTo(request, processing::warning(message)); }};
   storage::VersionRecord version;
@@ -104,7 +104,7 @@ storage::VersionRecord makeVersion(const ReprocessRequest& request, const PageTo
   version.transcription = result.text;
   version.timestamp = storage::nowIso();
   version.cost = result.cost;
-  version.positions = engine::buildLineRecord(input);
+  version.positions = lines::buildLineRecord(input);
   version.stoppedEarly = result.stoppedEarly;
   version.edits = page.edits;
   return version;
@@ -144,7 +144,7 @@ std::vector<storage::VersionRecord> reprocessPage(const ReprocessRequest& reques
     return {};
   }
   const auto batchFolder = storage::batchFolder(request.workingFolder, request.batchId);
-  engine::PageRecognition recognition(request.recognizer);
+  lines::PageRecognition recognition(request.recognizer);
   std::vector<std::string> models = request.models;
   if (models.empty()) models.push_back(request.settings.primaryModel.model);
   std::vector<storage::VersionRecord> made;

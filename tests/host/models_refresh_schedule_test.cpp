@@ -39,14 +39,14 @@ TEST_F(ModelsRefreshScheduleTest, ChecksAtStartAndAgainAtEveryInterval) {
   // Ticks within half an hour of a check ask nothing; forgetting the last check stands in for
   // that half hour passing, so the next tick fetches the newer list.
   endpoint.serve(200, listOfVersion(2));
-  database->remove(platform::KeyValueTable::LocalStorage, engine::kLastModelsFetchKey);
+  database->remove(platform::KeyValueTable::LocalStorage, catalogue::kLastModelsFetchKey);
   ASSERT_TRUE(services.waitForEvents("qm:models", 2));
 
   const auto events = services.eventsNamed("qm:models");
   EXPECT_EQ(events[0].payload, (Json{{"version", 1}}));
   EXPECT_EQ(events[1].payload, (Json{{"version", 2}}));
   EXPECT_EQ(events[1].window, std::nullopt);
-  EXPECT_EQ(engine::storedRemoteModelsVersion(*database), 2);
+  EXPECT_EQ(catalogue::storedRemoteModelsVersion(*database), 2);
 }
 
 TEST_F(ModelsRefreshScheduleTest, QuittingCutsACheckInFlightShort) {
@@ -57,7 +57,7 @@ TEST_F(ModelsRefreshScheduleTest, QuittingCutsACheckInFlightShort) {
   }
   // A check that had run out its time would have recorded a failed fetch; a cancelled one
   // records nothing.
-  EXPECT_EQ(engine::lastModelsFetch(*database), std::nullopt);
+  EXPECT_EQ(catalogue::lastModelsFetch(*database), std::nullopt);
   EXPECT_TRUE(services.events().empty());
 }
 

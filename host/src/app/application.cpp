@@ -14,7 +14,7 @@
 #include "host/src/app/window_theme.hpp"
 #include "host/src/bridge/window_sessions.hpp"
 
-#include "core/engine/remote_models.hpp"
+#include "core/catalogue/remote_models.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/platform/app_paths.hpp"
 
@@ -67,7 +67,7 @@ Application::~Application() = default;
 // refresh during this session reaches the pickers at once and the prices at the next start.
 void Application::loadModelPrices() {
   try {
-    engine::loadStoredModelPrices(platform::AppDatabase::shared());
+    catalogue::loadStoredModelPrices(platform::AppDatabase::shared());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "[Quillmark] stored model list not read, using the built-in prices: %s\n", error.what());
   }

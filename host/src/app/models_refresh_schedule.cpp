@@ -10,11 +10,11 @@
 
 namespace quillmark::host {
 
-engine::ModelsRefreshResult refreshModelsAndAnnounce(bool forced, platform::AppDatabase& database,
+catalogue::ModelsRefreshResult refreshModelsAndAnnounce(bool forced, platform::AppDatabase& database,
                                                      HostServices* services, std::stop_token stop) {
   platform::CurlHttpClient http;
-  const engine::ModelsRefreshResult result =
-      engine::refreshRemoteModels(forced, {database, http, std::chrono::system_clock::now(), stop});
+  const catalogue::ModelsRefreshResult result =
+      catalogue::refreshRemoteModels(forced, {database, http, std::chrono::system_clock::now(), stop});
   if (result.updated && services) {
     const nlohmann::json version = result.version ? nlohmann::json(*result.version) : nlohmann::json();
     services->emitEvent(std::nullopt, kModelsChangedEvent, {{"version", version}});

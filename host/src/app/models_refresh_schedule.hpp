@@ -3,7 +3,7 @@
 // and then every few hours, each on the schedule's own thread, never the GUI thread. Every
 // window hears "qm:models" when a check stored a newer list, so the pickers reload.
 
-#include "core/engine/remote_models.hpp"
+#include "core/catalogue/remote_models.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -21,10 +21,10 @@ class HostServices;
 
 inline constexpr const char* kModelsChangedEvent = "qm:models";
 
-// One check of the maintained list (see engine::refreshRemoteModels); when it stored a newer
+// One check of the maintained list (see catalogue::refreshRemoteModels); when it stored a newer
 // list, {version} goes to every window as "qm:models" (skipped when `services` is null). Any
 // thread. Throws util::CancelledError when `stop` fires and util::Error when the database fails.
-engine::ModelsRefreshResult refreshModelsAndAnnounce(bool forced, platform::AppDatabase& database,
+catalogue::ModelsRefreshResult refreshModelsAndAnnounce(bool forced, platform::AppDatabase& database,
                                                      HostServices* services, std::stop_token stop = {});
 
 class ModelsRefreshSchedule {
@@ -32,7 +32,7 @@ public:
   // Starts at once with an unforced check, then one every `interval`. `services` and
   // `database` are borrowed and must outlive the schedule.
   ModelsRefreshSchedule(HostServices& services, platform::AppDatabase& database,
-                        std::chrono::milliseconds interval = engine::kModelsRefreshInterval);
+                        std::chrono::milliseconds interval = catalogue::kModelsRefreshInterval);
   // Cancels a check in flight and joins the thread, so nothing runs once this returns.
   ~ModelsRefreshSchedule();
 

@@ -5,9 +5,9 @@
 #include "host/src/app/models_refresh_schedule.hpp"
 #include "host/src/bridge/command_table.hpp"
 
-#include "core/engine/picker_models.hpp"
-#include "core/engine/price_estimate.hpp"
-#include "core/engine/remote_models.hpp"
+#include "core/catalogue/picker_models.hpp"
+#include "core/catalogue/price_estimate.hpp"
+#include "core/catalogue/remote_models.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/state/providers.hpp"
 #include "core/util/error.hpp"
@@ -38,11 +38,11 @@ std::string providerArgument(const Json& args) {
 // entry with its value, highest value first.
 Json pickerModelsOf(const Json& args) {
   const std::string provider = providerArgument(args);
-  const auto all = engine::pickerModels(engine::activeModels(database()), std::chrono::system_clock::now());
-  auto offered = engine::modelsForProvider(all, provider);
-  engine::sortByValue(offered);
+  const auto all = catalogue::pickerModels(catalogue::activeModels(database()), std::chrono::system_clock::now());
+  auto offered = catalogue::modelsForProvider(all, provider);
+  catalogue::sortByValue(offered);
   OrderedJson reply = OrderedJson::array();
-  for (const engine::PickerModel& model : offered) reply.push_back(engine::pickerModelToJson(model));
+  for (const catalogue::PickerModel& model : offered) reply.push_back(catalogue::pickerModelToJson(model));
   return reply;
 }
 
@@ -51,8 +51,8 @@ Json optionalNumber(const auto& value) { return value ? Json(*value) : Json(); }
 // models_status {} -> {remoteVersion, lastChecked}: null when no list was stored or no check
 // was ever made.
 Json modelsStatus() {
-  return Json{{"remoteVersion", optionalNumber(engine::storedRemoteModelsVersion(database()))},
-              {"lastChecked", optionalNumber(engine::lastModelsFetch(database()))}};
+  return Json{{"remoteVersion", optionalNumber(catalogue::storedRemoteModelsVersion(database()))},
+              {"lastChecked", optionalNumber(catalogue::lastModelsFetch(database()))}};
 }
 
 // The page sends navigator.language ("en-US", "de"); ICU names it "en_US". Anything ICU
@@ -66,22 +66,22 @@ std::string icuLocale(const Json& args) {
   return locale.getName();
 }
 
-std::optional<engine::TestRunCalibration> calibrationArgument(const Json& args) {
+std::optional<catalogue::TestRunCalibration> calibrationArgument(const Json& args) {
   const auto found = args.find("calibration");
   if (found == args.end() || found->is_null()) return std::nullopt;
-  return engine::TestRunCalibration{.provider = found->at("provider").get<std::string>(),
+  return catalogue::TestRunCalibration{.provider = found->at("provider").get<std::string>(),
                                     .models = found->at("models").get<std::vector<std::string>>(),
                                     .costPerPage = found->at("costPerPage").get<double>()};
 }
 
-engine::EstimateRequest estimateRequest(const Json& args) {
-  engine::EstimateRequest request;
+catalogue::EstimateRequest estimateRequest(const Json& args) {
+  catalogue::EstimateRequest request;
   request.provider = providerArgument(args);
   request.models = args.at("models").get<std::vector<std::string>>();
   request.pages = args.at("pages").get<long long>();
   if (request.pages < 0) throw util::Error(util::ErrorKind::Invalid, "pages must not be negative", kErrorName);
   // The switch keeps its state for the next batch-capable provider; it prices nothing here.
-  request.batchMode = args.at("batchMode").get<bool>() && engine::isBatchCapableProvider(request.provider);
+  request.batchMode = args.at("batchMode").get<bool>() && catalogue::isBatchCapableProvider(request.provider);
   request.calibration = calibrationArgument(args);
   return request;
 }
@@ -89,12 +89,12 @@ engine::EstimateRequest estimateRequest(const Json& args) {
 // price_estimate {provider, models, pages, batchMode, calibration?, locale?} ->
 // {dollars, badge, explanation, unpriced, fromTestRun}, priced from the list in use.
 Json priceEstimate(const Json& args) {
-  const engine::EstimateRequest request = estimateRequest(args);
+  const catalogue::EstimateRequest request = estimateRequest(args);
   const std::string locale = icuLocale(args);
-  const engine::ModelIndex catalogue(engine::activeModels(database()));
-  const engine::PriceEstimate estimate = engine::estimatePrice(request, catalogue, locale);
+  const catalogue::ModelIndex catalogue(catalogue::activeModels(database()));
+  const catalogue::PriceEstimate estimate = catalogue::estimatePrice(request, catalogue, locale);
   return Json{{"dollars", optionalNumber(estimate.dollars)},
-              {"badge", engine::estimateBadge(estimate, locale)},
+              {"badge", catalogue::estimateBadge(estimate, locale)},
               {"explanation", estimate.explanation},
               {"unpriced", estimate.unpriced},
               {"fromTestRun", estimate.fromTestRun}};
@@ -107,7 +107,7 @@ void addModelCommands(CommandTable& table) {
   // models_refresh {forced} -> {success, version?, updated} | {success: false, error}.
   table.add("models_refresh", [](const Json& args, CommandContext& context) {
     const auto result = refreshModelsAndAnnounce(args.at("forced").get<bool>(), database(), context.services);
-    return Json(engine::modelsRefreshResultToJson(result));
+    return Json(catalogue::modelsRefreshResultToJson(result));
   });
   table.add("models_status", [](const Json&, CommandContext&) { return modelsStatus(); });
   table.add("price_estimate", [](const Json& args, CommandContext&) { return priceEstimate(args); });

@@ -10,9 +10,9 @@
 #include "host/src/bridge/window_runs.hpp"
 #include "host/src/bridge/window_stops.hpp"
 
-#include "core/engine/line_mapping.hpp"
 #include "core/engine/reply_text.hpp"
 #include "core/images/source_page.hpp"
+#include "core/lines/line_mapping.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/platform/credential_store.hpp"
 #include "core/frontend/api_key.hpp"
@@ -162,7 +162,7 @@ review::ShownPicture pictureArg(const Json& args) { return review::shownPictureF
 Json editorOverlay(const Json& args, CommandContext&) {
   const auto lines = review::overlayLines(stringArg(args, "text"), positionsArg(args), pictureArg(args),
                                           args.at("width").get<int>(), args.at("height").get<int>());
-  return engine::mappedLinesToJson(lines);
+  return lines::mappedLinesToJson(lines);
 }
 
 // editor_hand_box {text, positions?, lineIndex, box: [x0, y0, x1, y1], picture, width, height}
@@ -170,9 +170,9 @@ Json editorOverlay(const Json& args, CommandContext&) {
 Json editorHandBox(const Json& args, CommandContext&) {
   const OrderedJson record = positionsArg(args);
   const auto drawn = args.at("box").get<std::array<double, 4>>();
-  const engine::Box box = review::handBoxOnSource(record, pictureArg(args), drawn, args.at("width").get<int>(),
+  const lines::Box box = review::handBoxOnSource(record, pictureArg(args), drawn, args.at("width").get<int>(),
                                                   args.at("height").get<int>());
-  return engine::setHandBox(stringArg(args, "text"), record, args.at("lineIndex").get<std::size_t>(), box);
+  return lines::setHandBox(stringArg(args, "text"), record, args.at("lineIndex").get<std::size_t>(), box);
 }
 
 // editor_source_image {batchId, pageId} -> a data URL of the page's full image, or null when the

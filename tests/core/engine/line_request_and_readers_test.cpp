@@ -60,7 +60,7 @@ TEST(ReplyReaders, AnthropicRefusalReasoningAndBatchPrice) {
       {"content", {{{"type", "thinking"}, {"thinking", "..."}}}},
       {"stop_reason", "refusal"},
       {"usage", {{"input_tokens", 1000}, {"output_tokens", 1000}}}};
-  const AnthropicReply reply = readAnthropicReply(refused, "claude-opus-5.5", builtInPrices(), 0.5);
+  const AnthropicReply reply = readAnthropicReply(refused, "claude-opus-5.5", catalogue::builtInPrices(), 0.5);
   EXPECT_EQ(reply.refusal, "the request was refused");
   EXPECT_TRUE(reply.reasoningOnly);
   ASSERT_TRUE(reply.cost);
@@ -68,20 +68,20 @@ TEST(ReplyReaders, AnthropicRefusalReasoningAndBatchPrice) {
 
   nlohmann::json explained = refused;
   explained["stop_details"] = {{"explanation", "Policy"}};
-  EXPECT_EQ(readAnthropicReply(explained, "claude-opus-5.5", builtInPrices()).refusal, "Policy");
+  EXPECT_EQ(readAnthropicReply(explained, "claude-opus-5.5", catalogue::builtInPrices()).refusal, "Policy");
 }
 
 TEST(ReplyReaders, GeminiBatchPriceAndAnthropicNameForms) {
   const nlohmann::json response = {
       {"candidates", {{{"content", {{"parts", {{{"text", "x"}}}}}}}}},
       {"usageMetadata", {{"promptTokenCount", 1000}, {"candidatesTokenCount", 1000}}}};
-  const GeminiReply reply = readGeminiReply(response, "gemini-2.5-flash-lite", builtInPrices(), 0.5);
+  const GeminiReply reply = readGeminiReply(response, "gemini-2.5-flash-lite", catalogue::builtInPrices(), 0.5);
   ASSERT_TRUE(reply.cost);
   EXPECT_NEAR(*reply.cost, 0.00025, 1e-12);
   // Anthropic's hyphenated name finds the dotted entry; OpenRouter's short name its full one.
-  EXPECT_TRUE(builtInPrices().findPrice("claude-sonnet-5-5", "anthropic"));
-  EXPECT_TRUE(builtInPrices().findPrice("gemini-3.5-flash-lite", "openrouter"));
-  EXPECT_FALSE(builtInPrices().findPrice("claude-sonnet-5-5", "openrouter"));
+  EXPECT_TRUE(catalogue::builtInPrices().findPrice("claude-sonnet-5-5", "anthropic"));
+  EXPECT_TRUE(catalogue::builtInPrices().findPrice("gemini-3.5-flash-lite", "openrouter"));
+  EXPECT_FALSE(catalogue::builtInPrices().findPrice("claude-sonnet-5-5", "openrouter"));
 }
 
 }  // namespace

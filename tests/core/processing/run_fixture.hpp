@@ -2,7 +2,7 @@
 // What the run tests share: documents made in the test's folder, a provider on loopback with
 // fixed prices, and a listener that keeps everything a window would have been told.
 
-#include "core/engine/price_lookup.hpp"
+#include "core/catalogue/price_lookup.hpp"
 #include "core/images/queue_file.hpp"
 #include "core/processing/run_request.hpp"
 #include "core/processing/run_session.hpp"
@@ -23,10 +23,10 @@ using testing::writeJpeg;
 using testing::writePdf;
 
 // $1 per million input tokens, $10 per million output tokens: 1000 + 100 tokens cost $0.002.
-class FixedPrices final : public engine::PriceLookup {
+class FixedPrices final : public catalogue::PriceLookup {
 public:
-  std::optional<engine::ModelPrice> findPrice(std::string_view, std::string_view) const override {
-    return engine::ModelPrice{1, 10};
+  std::optional<catalogue::ModelPrice> findPrice(std::string_view, std::string_view) const override {
+    return catalogue::ModelPrice{1, 10};
   }
 };
 
@@ -98,7 +98,7 @@ inline RunProvider openAiProvider(std::vector<std::string> models = {}) {
   return provider;
 }
 
-inline RunServices testServices(const engine::PriceLookup& prices, const std::filesystem::path& temporary) {
+inline RunServices testServices(const catalogue::PriceLookup& prices, const std::filesystem::path& temporary) {
   RunServices services;
   services.driverTiming = instantWaits();
   services.client = engine::defaultClientServices();

@@ -1,7 +1,7 @@
 // Saving a page from the editor, its line boxes over either picture, the versions dialog's
 // labels, and search highlights from the search language.
 
-#include "core/engine/line_mapping.hpp"
+#include "core/lines/line_mapping.hpp"
 #include "core/review/batch_search.hpp"
 #include "core/review/page_overlay.hpp"
 #include "core/review/page_save.hpp"
@@ -112,8 +112,8 @@ Json framedRecord(Json lines) {
               {"lines", std::move(lines)}};
 }
 
-engine::Box boundsOf(const engine::MappedLine& line) {
-  engine::Box box{1e9, 1e9, -1e9, -1e9};
+lines::Box boundsOf(const lines::MappedLine& line) {
+  lines::Box box{1e9, 1e9, -1e9, -1e9};
   for (const auto& p : *line.points) {
     box = {std::min(box[0], p[0]), std::min(box[1], p[1]), std::max(box[2], p[0]), std::max(box[3], p[1])};
   }
@@ -124,7 +124,7 @@ TEST(PageOverlay, ModelBoxesSitAsSentOnTheThumbnail) {
   const Json record = framedRecord(Json::array({{{"text", "first line"}, {"box", {0.2, 0.1, 0.6, 0.2}}}}));
   const auto lines = overlayLines("first line", record, ShownPicture::Sent, 200, 300);
   ASSERT_TRUE(lines[0].points);
-  const engine::Box box = boundsOf(lines[0]);
+  const lines::Box box = boundsOf(lines[0]);
   EXPECT_NEAR(box[0], 40, 1e-6);
   EXPECT_NEAR(box[1], 30, 1e-6);
   EXPECT_NEAR(box[2], 120, 1e-6);
@@ -134,21 +134,21 @@ TEST(PageOverlay, ModelBoxesSitAsSentOnTheThumbnail) {
 TEST(PageOverlay, ABoxDrawnOnTheThumbnailLandsInTheSamePlaceOnTheSourceImage) {
   // Drawn on the sent picture where the model's box of the same line is; stored for the source
   // image; shown on the source image, it covers what the model's box covers there.
-  const engine::Box drawn{0.2, 0.1, 0.6, 0.2};
+  const lines::Box drawn{0.2, 0.1, 0.6, 0.2};
   const Json modelRecord = framedRecord(Json::array({{{"text", "first line"}, {"box", {0.2, 0.1, 0.6, 0.2}}}}));
-  const engine::Box onSource = handBoxOnSource(modelRecord, ShownPicture::Sent, drawn, 200, 300);
-  const Json handRecord = engine::setHandBox("first line", modelRecord, 0, onSource);
+  const lines::Box onSource = handBoxOnSource(modelRecord, ShownPicture::Sent, drawn, 200, 300);
+  const Json handRecord = lines::setHandBox("first line", modelRecord, 0, onSource);
   // A source image of 3000 x 2000 (turned a quarter, it was sent upright as 2000 wide).
   const auto model = overlayLines("first line", modelRecord, ShownPicture::Source, 3000, 2000);
   const auto hand = overlayLines("first line", handRecord, ShownPicture::Source, 3000, 2000);
   ASSERT_TRUE(model[0].points && hand[0].points);
   EXPECT_EQ(hand[0].source, "hand");
-  const engine::Box modelBox = boundsOf(model[0]), handBox = boundsOf(hand[0]);
+  const lines::Box modelBox = boundsOf(model[0]), handBox = boundsOf(hand[0]);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(handBox[i], modelBox[i], 25) << i;  // pixels of 3000 x 2000
   // And back on the thumbnail it covers the rectangle it was drawn as, give or take the
   // straightening's corners.
   const auto again = overlayLines("first line", handRecord, ShownPicture::Sent, 200, 300);
-  const engine::Box thumbBox = boundsOf(again[0]);
+  const lines::Box thumbBox = boundsOf(again[0]);
   EXPECT_NEAR(thumbBox[0], 40, 6);
   EXPECT_NEAR(thumbBox[3], 60, 6);
 }
@@ -160,7 +160,7 @@ TEST(PageOverlay, WithoutAFrameBothPicturesAgree) {
   const auto source = overlayLines("a line\nno box", record, ShownPicture::Source, 100, 100);
   EXPECT_EQ(boundsOf(sent[0]), boundsOf(source[0]));
   EXPECT_FALSE(sent[1].points) << "a line without a box gets no polygon";
-  EXPECT_EQ(handBoxOnSource(record, ShownPicture::Sent, {0.1, 0.1, 0.2, 0.2}, 100, 100), (engine::Box{0.1, 0.1, 0.2, 0.2}));
+  EXPECT_EQ(handBoxOnSource(record, ShownPicture::Sent, {0.1, 0.1, 0.2, 0.2}, 100, 100), (lines::Box{0.1, 0.1, 0.2, 0.2}));
 }
 
 TEST(BatchSearch, HighlightsWhatTheQueryFoundNotTheQueryText) {

@@ -2,7 +2,7 @@
 // OpenAI-protocol server on loopback: each answer a new version, a failing model logged and
 // passed over, a page whose source is gone refused before anything is sent.
 
-#include "core/engine/price_lookup.hpp"
+#include "core/catalogue/price_lookup.hpp"
 #include "core/review/reprocess.hpp"
 #include "core/storage/versions.hpp"
 #include "tests/core/storage/batch_fixture.hpp"
@@ -16,10 +16,10 @@ namespace {
 
 using storage::Json;
 
-class FixedPrices final : public engine::PriceLookup {
+class FixedPrices final : public catalogue::PriceLookup {
 public:
-  std::optional<engine::ModelPrice> findPrice(std::string_view, std::string_view) const override {
-    return engine::ModelPrice{1, 10};
+  std::optional<catalogue::ModelPrice> findPrice(std::string_view, std::string_view) const override {
+    return catalogue::ModelPrice{1, 10};
   }
 };
 
