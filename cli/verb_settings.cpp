@@ -5,10 +5,10 @@
 #include "cli/flags.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/platform/credential_store.hpp"
+#include "core/platform/json_file.hpp"
 #include "core/state/api_keys.hpp"
 #include "core/state/settings_store.hpp"
 #include "core/state/settings_update.hpp"
-#include "core/util/json_file.hpp"
 
 namespace quillmark::cli {
 namespace {
@@ -29,7 +29,7 @@ void printRecord(const CommonOptions& common, const Json& value) {
   if (common.json) {
     printJsonLine(value);
   } else {
-    std::string text = util::formatJson(value);
+    std::string text = platform::formatJson(value);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     printLine(text);
   }

@@ -1,8 +1,8 @@
 #include "core/cleanup/cleanup_store.hpp"
 
 #include "core/library/cleanup_listings.hpp"
+#include "core/platform/json_file.hpp"
 #include "core/util/error.hpp"
-#include "core/util/json_file.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -29,7 +29,7 @@ std::vector<std::string> fileNames(std::string_view docHash, int pageNumber) {
 // A damaged file reads as no clean-up; an unreadable folder or file is still an error.
 std::optional<CleanupRecord> readRecord(const fs::path& file) {
   try {
-    const auto json = util::readJsonFile(file);
+    const auto json = platform::readJsonFile(file);
     return json ? cleanupRecordFromJson(*json) : std::nullopt;
   } catch (const util::Error& error) {
     if (error.kind() == util::ErrorKind::Format) return std::nullopt;
@@ -58,7 +58,7 @@ std::vector<std::pair<fs::path, CleanupFileName>> cleanupFilesIn(const fs::path&
 
 void writeRecord(const fs::path& folder, const CleanupRecord& record) {
   fs::create_directories(folder);
-  util::writeJsonFile(folder / cleanupFileName(record.docHash, record.pageNumber), toJson(record));
+  platform::writeJsonFile(folder / cleanupFileName(record.docHash, record.pageNumber), toJson(record));
 }
 
 CleanupListing readListing(const CleanupPlaces& places) {

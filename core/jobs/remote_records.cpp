@@ -1,9 +1,9 @@
 #include "core/jobs/remote_records.hpp"
 
 #include "core/jobs/request_ids.hpp"
+#include "core/platform/json_file.hpp"
 #include "core/storage/layout.hpp"
 #include "core/storage/record_fields.hpp"
-#include "core/util/json_file.hpp"
 
 namespace quillmark::jobs {
 namespace {
@@ -97,13 +97,13 @@ std::filesystem::path stagingFile(const std::filesystem::path& batchFolder, cons
 }
 
 void writeStagingRecord(const std::filesystem::path& batchFolder, const RemoteStagingRecord& record) {
-  util::writeJsonFile(stagingFile(batchFolder, record.customId), record);
+  platform::writeJsonFile(stagingFile(batchFolder, record.customId), record);
 }
 
 std::optional<RemoteStagingRecord> readStagingRecord(const std::filesystem::path& batchFolder,
                                                      const std::string& customId) {
   try {
-    const std::optional<Json> json = util::readJsonFile(stagingFile(batchFolder, customId));
+    const std::optional<Json> json = platform::readJsonFile(stagingFile(batchFolder, customId));
     if (!json) return std::nullopt;
     return json->get<RemoteStagingRecord>();
   } catch (const std::exception&) {

@@ -4,8 +4,8 @@
 #include "core/library/library_json.hpp"
 #include "core/library/library_paths.hpp"
 #include "core/library/transcription_pdf.hpp"
+#include "core/platform/json_file.hpp"
 #include "core/util/error.hpp"
-#include "core/util/json_file.hpp"
 
 namespace quillmark::library {
 namespace {

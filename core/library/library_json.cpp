@@ -1,7 +1,7 @@
 #include "core/library/library_json.hpp"
 
+#include "core/platform/json_file.hpp"
 #include "core/util/error.hpp"
-#include "core/util/json_file.hpp"
 
 namespace quillmark::library {
 
@@ -11,12 +11,12 @@ void writeCacheJson(const std::filesystem::path& file, const nlohmann::ordered_j
   if (error) {
     throw util::Error(util::ErrorKind::Io, "Could not create " + file.parent_path().string() + ": " + error.message());
   }
-  util::writeJsonFile(file, value);
+  platform::writeJsonFile(file, value);
 }
 
 std::optional<nlohmann::ordered_json> readCacheJson(const std::filesystem::path& file) {
   try {
-    return util::readJsonFile(file);
+    return platform::readJsonFile(file);
   } catch (const util::Error&) {
     return std::nullopt;
   }

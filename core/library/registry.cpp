@@ -1,8 +1,8 @@
 #include "core/library/registry.hpp"
 
 #include "core/library/library_paths.hpp"
+#include "core/platform/json_file.hpp"
 #include "core/util/error.hpp"
-#include "core/util/json_file.hpp"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ std::vector<LibraryFolder> readRegistry(const std::filesystem::path& workingFold
   const auto file = registryFile(workingFolder);
   std::optional<nlohmann::ordered_json> json;
   try {
-    json = util::readJsonFile(file);
+    json = platform::readJsonFile(file);
   } catch (const util::Error& error) {
     if (error.kind() != util::ErrorKind::Format) throw;
     unreadable(file, "not valid JSON");
@@ -45,7 +45,7 @@ void writeRegistry(const std::filesystem::path& workingFolder, const std::vector
   const auto file = registryFile(workingFolder);
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
-  util::writeJsonFile(file, nlohmann::ordered_json{{"folders", folders}});
+  platform::writeJsonFile(file, nlohmann::ordered_json{{"folders", folders}});
 }
 
 platform::NamedLockGuard lockRegistry() { return platform::NamedLocks::shared().acquire(kRegistryLockName); }

@@ -2,8 +2,8 @@
 
 #include "core/library/library_json.hpp"
 #include "core/library/library_paths.hpp"
+#include "core/platform/json_file.hpp"
 #include "core/util/error.hpp"
-#include "core/util/json_file.hpp"
 
 #include <algorithm>
 
@@ -47,7 +47,7 @@ IndexEntry indexEntryOf(const DocumentText& document) {
 
 std::optional<IndexEntries> readIndexFile(const std::filesystem::path& libraryRoot) {
   const auto file = indexFile(libraryRoot);
-  const auto json = util::readJsonFile(file);
+  const auto json = platform::readJsonFile(file);
   if (!json) return std::nullopt;
   IndexEntries entries;
   try {

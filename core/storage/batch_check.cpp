@@ -1,8 +1,8 @@
 #include "core/storage/batch_check.hpp"
 
+#include "core/platform/json_file.hpp"
 #include "core/storage/damaged_records.hpp"
 #include "core/storage/layout.hpp"
-#include "core/util/json_file.hpp"
 
 namespace quillmark::storage {
 namespace {
@@ -50,7 +50,7 @@ std::optional<BatchCheck> checkBatch(const fs::path& workingFolder, const std::s
   const fs::path file = folder / kManifestFileName;
   std::optional<BatchManifest> manifest;
   try {
-    const auto json = util::readJsonFile(file);
+    const auto json = platform::readJsonFile(file);
     if (json) manifest = json->get<BatchManifest>();
   } catch (const util::Error& failure) {
     return damaged(BatchDamage::ManifestUnreadable, std::string("its manifest.json cannot be read (") +

@@ -1,5 +1,6 @@
 #include "core/storage/batch_store.hpp"
 
+#include "core/platform/json_file.hpp"
 #include "core/storage/batch_check.hpp"
 #include "core/storage/batch_id.hpp"
 #include "core/storage/batch_lock.hpp"
@@ -8,8 +9,6 @@
 #include "core/storage/layout.hpp"
 #include "core/storage/page_store.hpp"
 #include "core/util/error.hpp"
-#include "core/util/json_file.hpp"
-
 
 namespace quillmark::storage {
 namespace {
@@ -80,7 +79,7 @@ std::optional<BatchManifest> readManifest(const std::filesystem::path& workingFo
 }
 
 void writeManifest(const std::filesystem::path& workingFolder, const BatchManifest& manifest) {
-  util::writeJsonFile(batchFolder(workingFolder, manifest.id) / kManifestFileName, Json(manifest));
+  platform::writeJsonFile(batchFolder(workingFolder, manifest.id) / kManifestFileName, Json(manifest));
 }
 
 std::optional<BatchManifest> changeManifest(const std::filesystem::path& workingFolder, const std::string& batchId,

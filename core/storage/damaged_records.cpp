@@ -1,9 +1,9 @@
 #include "core/storage/damaged_records.hpp"
 
+#include "core/platform/json_file.hpp"
 #include "core/storage/layout.hpp"
 #include "core/storage/records.hpp"
 #include "core/util/error.hpp"
-#include "core/util/json_file.hpp"
 
 namespace quillmark::storage {
 namespace {
@@ -15,7 +15,7 @@ constexpr const char* kKeptMark = ".corrupt";
 // Why the record cannot be used, or empty when it can.
 std::string unreadableReason(const fs::path& file) {
   try {
-    const auto json = util::readJsonFile(file);
+    const auto json = platform::readJsonFile(file);
     if (json) (void)json->get<TranscriptionRecord>();
     return {};
   } catch (const util::Error& failure) {

@@ -1,11 +1,11 @@
 #include "core/storage/page_store.hpp"
 
+#include "core/platform/json_file.hpp"
 #include "core/storage/damaged_records.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
 #include "core/storage/versions.hpp"
 #include "core/util/error.hpp"
-#include "core/util/json_file.hpp"
 
 #include <iostream>
 
@@ -33,7 +33,7 @@ std::optional<Json> editsFromFrame(const std::optional<Json>& positions) {
 template <typename Record>
 std::optional<Record> readRecordFile(const std::filesystem::path& file) {
   try {
-    const auto json = util::readJsonFile(file);
+    const auto json = platform::readJsonFile(file);
     if (!json) return std::nullopt;
     return json->get<Record>();
   } catch (const util::Error& error) {
@@ -59,7 +59,7 @@ std::optional<TranscriptionRecord> readTranscription(const std::filesystem::path
 
 void writeTranscription(const std::filesystem::path& batchFolder, const std::string& pageId,
                         const TranscriptionRecord& record) {
-  util::writeJsonFile(transcriptionFile(batchFolder, pageId), Json(record));
+  platform::writeJsonFile(transcriptionFile(batchFolder, pageId), Json(record));
 }
 
 std::vector<TranscriptionRecord> loadTranscriptions(const std::filesystem::path& batchFolder) {

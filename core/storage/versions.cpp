@@ -1,10 +1,10 @@
 #include "core/storage/versions.hpp"
 
+#include "core/platform/json_file.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
 #include "core/storage/page_store.hpp"
 #include "core/util/error.hpp"
-#include "core/util/json_file.hpp"
 #include "core/util/uuid.hpp"
 
 #include <algorithm>
@@ -47,7 +47,7 @@ void saveVersion(const std::filesystem::path& batchFolder, const VersionRecord& 
   const auto file = versionFile(batchFolder, version.fileId, version.versionId);
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
-  util::writeJsonFile(file, Json(version));
+  platform::writeJsonFile(file, Json(version));
 }
 
 std::vector<VersionRecord> listVersions(const std::filesystem::path& batchFolder, const std::string& pageId) {
@@ -59,7 +59,7 @@ std::vector<VersionRecord> listVersions(const std::filesystem::path& batchFolder
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(prefix) || !name.ends_with(kJsonExtension)) continue;
     try {
-      if (const auto json = util::readJsonFile(entry.path())) versions.push_back(json->get<VersionRecord>());
+      if (const auto json = platform::readJsonFile(entry.path())) versions.push_back(json->get<VersionRecord>());
     } catch (const util::Error& failure) {
       std::cerr << "Error reading " << name << ": " << failure.what() << "\n";
     }

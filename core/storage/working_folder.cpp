@@ -1,10 +1,10 @@
 #include "core/storage/working_folder.hpp"
 
+#include "core/platform/json_file.hpp"
 #include "core/storage/folder_access.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
 #include "core/util/error.hpp"
-#include "core/util/json_file.hpp"
 
 #include <iostream>
 
@@ -15,14 +15,14 @@ void writeConfig(const std::filesystem::path& folder) {
   const auto file = folder / kConfigFileName;
   nlohmann::ordered_json config = nlohmann::ordered_json::object();
   try {
-    if (auto existing = util::readJsonFile(file); existing && existing->is_object()) config = *existing;
+    if (auto existing = platform::readJsonFile(file); existing && existing->is_object()) config = *existing;
   } catch (const util::Error& error) {
     // A damaged config.json holds nothing but these two keys, so it is rewritten.
     std::cerr << "Error reading " << kConfigFileName << ": " << error.what() << "\n";
   }
   if (!config.contains("version")) config["version"] = kWorkingFolderVersion;
   config["lastOpened"] = nowIso();
-  util::writeJsonFile(file, config);
+  platform::writeJsonFile(file, config);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // a send killed while its second job is on its way, and the poll after the restart that
 // collects what was confirmed and settles what never was.
 
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/fake_batch_server.hpp"
 #include "tests/support/run_process.hpp"
@@ -45,7 +45,7 @@ protected:
     return ids.size() == 1 ? ids[0] : "";
   }
   nlohmann::ordered_json manifest(const std::string& batchId) const {
-    return *util::readJsonFile(folder / "work" / "batches" / batchId / "manifest.json");
+    return *platform::readJsonFile(folder / "work" / "batches" / batchId / "manifest.json");
   }
 
   testing::TempFolder home;

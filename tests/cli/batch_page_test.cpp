@@ -1,7 +1,7 @@
 // quillmark-cli batch page|edit|diff on a batch written by hand: what a script reads, saves and
 // compares of one page, and the errors it gets for pages and versions that are not there.
 
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -25,16 +25,16 @@ protected:
     ordered_json files = ordered_json::array();
     for (const char* page : {"p2", "p1"}) {
       files.push_back({{"id", page}, {"originalName", std::string(page) + ".jpg"}, {"type", "image"}, {"status", "completed"}});
-      util::writeJsonFile(batch / "transcriptions" / (std::string(page) + ".json"),
+      platform::writeJsonFile(batch / "transcriptions" / (std::string(page) + ".json"),
                           {{"fileId", page}, {"fileName", std::string(page) + ".jpg"},
                            {"transcription", "the quick brown fox"}, {"model", "model-a"}, {"provider", "openai"},
                            {"timestamp", "2026-01-01T10:00:00.000Z"}, {"thumbnail", "data:image/jpeg;base64,AAAA"}});
     }
-    util::writeJsonFile(batch / "manifest.json",
+    platform::writeJsonFile(batch / "manifest.json",
                         {{"id", "b1"}, {"name", "Letters"}, {"createdAt", "2026-01-01T10:00:00.000Z"},
                          {"updatedAt", "2026-01-01T10:00:00.000Z"}, {"status", "completed"}, {"provider", "openai"},
                          {"threadCount", 2}, {"files", files}, {"stats", {{"total", 2}, {"completed", 2}, {"failed", 0}}}});
-    util::writeJsonFile(batch / "versions" / "p1_4c1d-9e.json",
+    platform::writeJsonFile(batch / "versions" / "p1_4c1d-9e.json",
                         {{"versionId", "4c1d-9e"}, {"fileId", "p1"}, {"model", "model-b"}, {"provider", "openai"},
                          {"transcription", "the quack brown fox jumps"}, {"timestamp", "2026-01-02T10:00:00.000Z"}});
   }
@@ -65,14 +65,14 @@ TEST_F(BatchPages, EditSavesWhatPagePrintedBackUnchanged) {
   const auto file = home / "p1.txt";
   std::ofstream(file) << run({"batch", "page", "b1", "p1"}).out;
   ASSERT_EQ(run({"batch", "edit", "b1", "p1", "--text-file", file.string()}).out, "Saved p1.jpg\n");
-  const auto record = *util::readJsonFile(home / "batches" / "b1" / "transcriptions" / "p1.json");
+  const auto record = *platform::readJsonFile(home / "batches" / "b1" / "transcriptions" / "p1.json");
   EXPECT_EQ(record["transcription"], "the quick brown fox") << "the line break page added is not kept";
   EXPECT_TRUE(record.contains("editedAt"));
 
   std::ofstream(file) << "corrected version\n";
   EXPECT_EQ(run({"batch", "edit", "b1", "p1", "--text-file", file.string(), "--version", "4c1d-9e"}).out,
             "Saved version: model-b\n");
-  EXPECT_EQ((*util::readJsonFile(home / "batches" / "b1" / "versions" / "p1_4c1d-9e.json"))["transcription"],
+  EXPECT_EQ((*platform::readJsonFile(home / "batches" / "b1" / "versions" / "p1_4c1d-9e.json"))["transcription"],
             "corrected version");
 }
 

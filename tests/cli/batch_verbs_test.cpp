@@ -1,4 +1,4 @@
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -38,13 +38,13 @@ protected:
     std::filesystem::create_directories(batch(id) / "transcriptions");
     for (const auto& page : pages) {
       files.push_back({{"id", page}, {"originalName", page + ".jpg"}, {"type", "image"}, {"status", "pending"}});
-      util::writeJsonFile(batch(id) / "transcriptions" / (page + ".json"),
+      platform::writeJsonFile(batch(id) / "transcriptions" / (page + ".json"),
                           {{"fileId", page}, {"fileName", page + ".jpg"}, {"transcription", "text"},
                            {"model", "m"}, {"provider", "openai"}, {"timestamp", createdAt},
                            {"thumbnail", "data:image/jpeg;base64,AAAA"}});
     }
     files.push_back({{"id", "unsaved"}, {"originalName", "unsaved.jpg"}, {"type", "image"}, {"status", "pending"}});
-    util::writeJsonFile(batch(id) / "manifest.json",
+    platform::writeJsonFile(batch(id) / "manifest.json",
                         {{"id", id}, {"name", "Batch " + id}, {"createdAt", createdAt}, {"updatedAt", createdAt},
                          {"status", status}, {"provider", "openai"}, {"threadCount", 2}, {"files", files},
                          {"stats", {{"total", files.size()}, {"completed", 0}, {"failed", 0}}}});
@@ -59,7 +59,7 @@ TEST_F(BatchVerbs, FolderSetIsRememberedByEveryLaterVerb) {
   ASSERT_EQ(set.exitStatus, 0) << set.err;
   EXPECT_EQ(set.out, (home / "work").string() + "\n");
   EXPECT_TRUE(std::filesystem::is_directory(home / "work" / "batches"));
-  EXPECT_EQ((*util::readJsonFile(home / "work" / "config.json"))["version"], "1.0.0");
+  EXPECT_EQ((*platform::readJsonFile(home / "work" / "config.json"))["version"], "1.0.0");
   EXPECT_EQ(run({"folder", "show"}).out, set.out);
 
   writeBatch("batch-a", "2026-01-01T10:00:00.000Z", {"p1"});
@@ -94,7 +94,7 @@ TEST_F(BatchVerbs, ListShowRenameAndDeleteABatch) {
   EXPECT_FALSE(shown[0]["pages"][0].contains("thumbnail"));
 
   EXPECT_EQ(run({"batch", "rename", "batch-new", "Parish", "registers", folder}).exitStatus, 0);
-  EXPECT_EQ((*util::readJsonFile(batch("batch-new") / "manifest.json"))["name"], "Parish registers");
+  EXPECT_EQ((*platform::readJsonFile(batch("batch-new") / "manifest.json"))["name"], "Parish registers");
 
   EXPECT_EQ(run({"batch", "delete", "batch-old", folder}).exitStatus, 0);
   EXPECT_FALSE(std::filesystem::exists(batch("batch-old")));
@@ -135,10 +135,10 @@ TEST_F(BatchVerbs, SearchAcrossBatchesPrintsMatchesWithGrepsExitStatus) {
 TEST_F(BatchVerbs, CleanRemovesOldCompletedBatchesAndUsageCountsWhatIsLeft) {
   writeBatch("batch-old", "2020-01-01T10:00:00.000Z", {});  // only the unsaved file: never complete
   std::filesystem::create_directories(batch("batch-done") / "transcriptions");
-  util::writeJsonFile(batch("batch-done") / "manifest.json",
+  platform::writeJsonFile(batch("batch-done") / "manifest.json",
                       {{"id", "batch-done"}, {"name", "done"}, {"createdAt", "2020-01-01T10:00:00.000Z"},
                        {"status", "completed"}, {"files", {{{"id", "p"}, {"type", "image"}, {"status", "completed"}}}}});
-  util::writeJsonFile(batch("batch-done") / "transcriptions" / "p.json", {{"fileId", "p"}});
+  platform::writeJsonFile(batch("batch-done") / "transcriptions" / "p.json", {{"fileId", "p"}});
   const std::string folder = "--working-folder=" + (home / "work").string();
 
   const auto cleaned = run({"clean", "--older-than", "30", folder});
@@ -180,8 +180,8 @@ TEST_F(BatchVerbs, ACopiedFolderIsRefusedUntilRepairedAndThenIsABatchOfItsOwn) {
   ASSERT_EQ(repaired.exitStatus, 0) << repaired.err;
   EXPECT_EQ(repaired.out, "Batch batch-a-copy is now a batch of its own (its manifest named batch batch-a)\n");
   EXPECT_EQ(run({"batch", "rename", "batch-a-copy", "Mine", folder}).exitStatus, 0);
-  EXPECT_EQ((*util::readJsonFile(batch("batch-a-copy") / "manifest.json"))["name"], "Mine");
-  EXPECT_EQ((*util::readJsonFile(batch("batch-a") / "manifest.json"))["name"], "Batch batch-a");
+  EXPECT_EQ((*platform::readJsonFile(batch("batch-a-copy") / "manifest.json"))["name"], "Mine");
+  EXPECT_EQ((*platform::readJsonFile(batch("batch-a") / "manifest.json"))["name"], "Batch batch-a");
   EXPECT_EQ(run({"batch", "repair", "batch-a-copy", folder}).err, "quillmark-cli: Batch batch-a-copy needs no repair\n");
 }
 

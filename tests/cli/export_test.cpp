@@ -1,4 +1,4 @@
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -25,12 +25,12 @@ protected:
     ordered_json files = ordered_json::array();
     for (const std::string page : {"p1", "p2"}) {
       files.push_back({{"id", page}, {"originalName", page + ".png"}, {"type", "image"}, {"status", "completed"}});
-      util::writeJsonFile(batch / "transcriptions" / (page + ".json"),
+      platform::writeJsonFile(batch / "transcriptions" / (page + ".json"),
                           {{"fileId", page}, {"fileName", page + ".png"}, {"transcription", "text of " + page},
                            {"model", "m"}, {"provider", "openai"}, {"timestamp", "2026-03-07T14:05:00.000Z"},
                            {"sourceFileName", page + ".png"}});
     }
-    util::writeJsonFile(batch / "manifest.json",
+    platform::writeJsonFile(batch / "manifest.json",
                         {{"id", "batch-1"}, {"name", "Letters: 1850/51"}, {"createdAt", "2026-03-07T14:00:00.000Z"},
                          {"updatedAt", "2026-03-07T14:00:00.000Z"}, {"status", "completed"}, {"provider", "openai"},
                          {"threadCount", 2}, {"files", files},

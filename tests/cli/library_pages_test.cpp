@@ -3,7 +3,7 @@
 // beside the library, and failures that store nothing but still say what they cost.
 
 #include "core/library/doc_hash.hpp"
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "tests/cli/library_verbs.hpp"
 #include "tests/support/newspaper_page.hpp"
 
@@ -72,7 +72,7 @@ TEST_F(LibraryVerbs, CleanupStoresThePageAndCleanupsListIt) {
   EXPECT_THAT(request.dump(), HasSubstr("data:image/jpeg;base64,")) << "with a picture of the page";
 
   const std::string hash = library::docHashOf("1890/june.pdf");
-  const auto stored = util::readJsonFile(cache() / "cleanups" / (hash + "_p1.json"));
+  const auto stored = platform::readJsonFile(cache() / "cleanups" / (hash + "_p1.json"));
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(stored->at("cleanedText"), "The Harrington family\narrived");
   EXPECT_EQ(stored->at("mode"), "text-image");

@@ -1,7 +1,7 @@
 // quillmark-cli library, run as a user runs it: a folder of real PDFs added, indexed, read,
 // renamed and removed; a build interrupted with Ctrl+C and one killed outright.
 
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "tests/cli/library_verbs.hpp"
 #include "tests/support/child_process.hpp"
 
@@ -114,7 +114,7 @@ TEST_F(LibraryVerbs, AKilledBuildLeavesWholeRecordsAndTheNextBuildFinishesIt) {
   EXPECT_LT(written, static_cast<size_t>(kPdfs)) << "the build ended before it was killed";
   for (const auto& record : fs::directory_iterator(cache() / "cache")) {
     if (record.path().filename().string().starts_with(".")) continue;
-    ASSERT_NO_THROW(util::readJsonFile(record.path())) << record.path() << " is torn";
+    ASSERT_NO_THROW(platform::readJsonFile(record.path())) << record.path() << " is torn";
   }
 
   const auto rebuilt = run({"library", "index", "Gazette", "--json"});
@@ -122,8 +122,8 @@ TEST_F(LibraryVerbs, AKilledBuildLeavesWholeRecordsAndTheNextBuildFinishesIt) {
   const auto summary = nlohmann::json::parse(rebuilt.out);
   EXPECT_EQ(summary.at("scanned"), kPdfs);
   EXPECT_EQ(summary.at("skipped").get<size_t>(), written) << "every finished record is used again";
-  EXPECT_EQ(util::readJsonFile(cache() / "index" / "meta.json")->size(), static_cast<size_t>(kPdfs));
-  EXPECT_EQ(util::readJsonFile(cache() / "index" / "folder-counts.json")->at("complete"), true);
+  EXPECT_EQ(platform::readJsonFile(cache() / "index" / "meta.json")->size(), static_cast<size_t>(kPdfs));
+  EXPECT_EQ(platform::readJsonFile(cache() / "index" / "folder-counts.json")->at("complete"), true);
 }
 
 TEST_F(LibraryVerbs, CtrlCStopsTheBuildWithAPartialIndex) {
@@ -135,7 +135,7 @@ TEST_F(LibraryVerbs, CtrlCStopsTheBuildWithAPartialIndex) {
   const auto result = child->wait();
   EXPECT_EQ(result.exitStatus, 130) << result.err;
   EXPECT_THAT(result.out, ::testing::HasSubstr("(cancelled; the index is partial)"));
-  EXPECT_EQ(util::readJsonFile(cache() / "index" / "folder-counts.json")->at("complete"), false);
+  EXPECT_EQ(platform::readJsonFile(cache() / "index" / "folder-counts.json")->at("complete"), false);
   EXPECT_FALSE(nlohmann::json::parse(run({"library", "list", "--json"}).out).contains("lastIndexedAt"));
 }
 

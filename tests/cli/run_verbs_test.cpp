@@ -2,7 +2,7 @@
 // loopback: the batch on disk, the exit statuses, Ctrl+C, and a run killed halfway that a
 // resume completes with every page on disk exactly once.
 
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/sample_documents.hpp"
@@ -52,7 +52,7 @@ protected:
     return pages;
   }
   nlohmann::ordered_json manifest(const std::string& batchId) const {
-    return *util::readJsonFile(folder / "work" / "batches" / batchId / "manifest.json");
+    return *platform::readJsonFile(folder / "work" / "batches" / batchId / "manifest.json");
   }
   std::string onlyBatch() const {
     std::vector<std::string> ids;
@@ -182,7 +182,7 @@ TEST_F(RunVerbs, ARunKilledHalfwayIsCompletedByResumeWithEveryPageOnDiskExactlyO
   // The resume sends only what is missing: at most the pages in flight at the kill again.
   EXPECT_LE(provider.requestCount() - requestsBefore, static_cast<int>(40 - beforeResume) + 3);
   for (const auto& page : expected) {
-    const auto record = util::readJsonFile(transcriptions(id) / page);
+    const auto record = platform::readJsonFile(transcriptions(id) / page);
     ASSERT_TRUE(record) << page;
     EXPECT_EQ((*record)["fileId"].get<std::string>() + ".json", page);
   }

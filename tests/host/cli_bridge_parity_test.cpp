@@ -4,10 +4,10 @@
 // CLI left every document after the limit in its batch, unsent, and the batch failed).
 
 #include "core/platform/app_database.hpp"
+#include "core/platform/json_file.hpp"
 #include "core/state/settings_store.hpp"
 #include "core/storage/handle_store.hpp"
 #include "core/storage/working_folder.hpp"
-#include "core/util/json_file.hpp"
 #include "host/src/bridge/command_table.hpp"
 #include "tests/host/recording_services.hpp"
 #include "tests/support/run_process.hpp"
@@ -61,7 +61,7 @@ protected:
     if (id.empty()) return nullptr;
     const fs::path folder = home / "work" / "batches" / id;
     if (!fs::exists(folder / "manifest.json")) return nullptr;
-    const Json manifest = *util::readJsonFile(folder / "manifest.json");
+    const Json manifest = *platform::readJsonFile(folder / "manifest.json");
     Json stats = manifest["stats"];
     stats.erase("endTime");
     Json batch = {{"name", manifest["name"]}, {"status", manifest["status"]}, {"provider", manifest["provider"]},
@@ -74,7 +74,7 @@ protected:
     if (!fs::exists(folder / "transcriptions")) return batch;
     for (const auto& entry : fs::directory_iterator(folder / "transcriptions")) {
       if (entry.path().extension() != ".json") continue;
-      const Json record = *util::readJsonFile(entry.path());
+      const Json record = *platform::readJsonFile(entry.path());
       // The steady provider numbers its replies in the order requests arrive, which differs run to run.
       const bool transcribed = record["transcription"].get<std::string>().starts_with("Text of request");
       pages.push_back(record["fileName"].get<std::string>() + (transcribed ? " | transcribed" : " | empty"));

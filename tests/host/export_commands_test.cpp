@@ -3,8 +3,8 @@
 #include "host/src/bridge/command_table.hpp"
 
 #include "core/platform/app_database.hpp"
+#include "core/platform/json_file.hpp"
 #include "core/storage/working_folder.hpp"
-#include "core/util/json_file.hpp"
 #include "tests/host/recording_services.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -22,10 +22,10 @@ protected:
   void SetUp() override {
     const fs::path batch = home / "work" / "batches" / "batch-1";
     fs::create_directories(batch / "transcriptions");
-    util::writeJsonFile(batch / "transcriptions" / "p1.json",
+    platform::writeJsonFile(batch / "transcriptions" / "p1.json",
                         {{"fileId", "p1"}, {"fileName", "p1.jpg"}, {"transcription", "text"}, {"model", "m"},
                          {"provider", "openai"}, {"timestamp", "2026-03-07T14:05:00.000Z"}});
-    util::writeJsonFile(batch / "manifest.json",
+    platform::writeJsonFile(batch / "manifest.json",
                         {{"id", "batch-1"}, {"name", "Diary"}, {"createdAt", "2026-03-07T14:00:00.000Z"},
                          {"updatedAt", "2026-03-07T14:00:00.000Z"}, {"status", "completed"},
                          {"provider", "openai"}, {"threadCount", 2},

@@ -3,7 +3,7 @@
 #include "host/src/app/host_settings.hpp"
 #include "tests/support/temp_folder.hpp"
 
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST_P(ZoomActions, ClampAndStoreUnrounded) {
   if (c.storedZoom) writeText(folder / "settings.json", std::string(R"({"pageZoom":)") + c.storedZoom + "}");
   HostSettings settings(folder / "settings.json");
   EXPECT_EQ(settings.applyZoomAction(c.action), c.expected);
-  EXPECT_EQ((*util::readJsonFile(folder / "settings.json"))["pageZoom"].get<double>(), c.expected);
+  EXPECT_EQ((*platform::readJsonFile(folder / "settings.json"))["pageZoom"].get<double>(), c.expected);
   EXPECT_EQ(HostSettings(folder / "settings.json").zoom(), c.expected) << "the file says what memory says";
 }
 
@@ -56,7 +56,7 @@ TEST(HostSettingsFile, KeepsKeysItDoesNotKnowAndIgnoresUnknownThemesAndActions) 
   EXPECT_FALSE(settings.rememberTheme("purple"));
   EXPECT_FALSE(settings.applyZoomAction("zoom-sideways"));
   EXPECT_TRUE(settings.rememberTheme("light"));
-  const Json file = *util::readJsonFile(folder / "settings.json");
+  const Json file = *platform::readJsonFile(folder / "settings.json");
   EXPECT_EQ(file, Json::parse(R"({"windowState":{"x":3},"theme":"light"})"));
 }
 
@@ -68,7 +68,7 @@ TEST(HostSettingsFile, UnreadableFileGivesDefaultsAndTheNextChangeReplacesIt) {
   EXPECT_EQ(settings.theme(), "system");
   EXPECT_FALSE(settings.saveFolder());
   settings.applyZoomAction("zoom-out");
-  EXPECT_EQ(*util::readJsonFile(folder / "settings.json"), Json::parse(R"({"pageZoom":0.9})"));
+  EXPECT_EQ(*platform::readJsonFile(folder / "settings.json"), Json::parse(R"({"pageZoom":0.9})"));
 }
 
 TEST(HostSettingsFile, SaveFolderThatIsGoneCountsAsNoneButStaysUntilCleared) {
@@ -79,9 +79,9 @@ TEST(HostSettingsFile, SaveFolderThatIsGoneCountsAsNoneButStaysUntilCleared) {
   EXPECT_EQ(settings.saveFolder(), folder / "clips");
   std::filesystem::remove(folder / "clips");
   EXPECT_FALSE(settings.saveFolder());
-  EXPECT_TRUE((*util::readJsonFile(folder / "settings.json")).contains("saveFolder"));
+  EXPECT_TRUE((*platform::readJsonFile(folder / "settings.json")).contains("saveFolder"));
   settings.clearSaveFolder();
-  EXPECT_FALSE((*util::readJsonFile(folder / "settings.json")).contains("saveFolder"));
+  EXPECT_FALSE((*platform::readJsonFile(folder / "settings.json")).contains("saveFolder"));
 }
 
 struct NavigationCase {

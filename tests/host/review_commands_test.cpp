@@ -2,7 +2,7 @@
 // primary" leaves the replaced text among the versions the reply lists, and bad arguments come
 // back as the bridge's error text.
 
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "host/src/bridge/command_table.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -23,17 +23,17 @@ protected:
   void SetUp() override {
     const auto batch = home.path() / "batches" / "b1";
     std::filesystem::create_directories(batch / "transcriptions");
-    util::writeJsonFile(batch / "manifest.json",
+    platform::writeJsonFile(batch / "manifest.json",
                         {{"id", "b1"}, {"name", "Letters"}, {"createdAt", "2026-01-01T10:00:00.000Z"},
                          {"updatedAt", "2026-01-01T10:00:00.000Z"}, {"status", "completed"}, {"provider", "openai"},
                          {"threadCount", 2},
                          {"files", Json::array({{{"id", "p1"}, {"originalName", "p1.jpg"}, {"type", "image"}, {"status", "completed"}}})},
                          {"stats", {{"total", 1}, {"completed", 1}, {"failed", 0}}}});
-    util::writeJsonFile(batch / "transcriptions" / "p1.json",
+    platform::writeJsonFile(batch / "transcriptions" / "p1.json",
                         {{"fileId", "p1"}, {"fileName", "p1.jpg"}, {"transcription", "Letter to Mr Hamngton"},
                          {"model", "model-a"}, {"provider", "openai"}, {"timestamp", "2026-01-01T10:00:00.000Z"}});
     std::filesystem::create_directories(batch / "versions");
-    util::writeJsonFile(batch / "versions" / "p1_v1.json",
+    platform::writeJsonFile(batch / "versions" / "p1_v1.json",
                         {{"versionId", "v1"}, {"fileId", "p1"}, {"model", "model-b"}, {"provider", "openai"},
                          {"transcription", "Letter to Mr Harrington"}, {"timestamp", "2026-01-02T10:00:00.000Z"}});
     ASSERT_TRUE(call("working_folder_select", {{"path", home.path().string()}}).ok);

@@ -2,10 +2,10 @@
 // progress, and the batch lock can be asked about.
 
 #include "core/platform/app_database.hpp"
+#include "core/platform/json_file.hpp"
 #include "core/state/settings_store.hpp"
 #include "core/storage/handle_store.hpp"
 #include "core/storage/working_folder.hpp"
-#include "core/util/json_file.hpp"
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/window_runs.hpp"
 #include "tests/host/recording_services.hpp"
@@ -148,7 +148,7 @@ TEST_F(RunCommands, ARunningBatchIsNotDeletedAndARenameMadeMeanwhileIsKept) {
   for (int wait = 0; wait < 1000 && run("run_lock_held", {{"batchId", batchId}}).payload == "true"; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  const auto manifest = util::readJsonFile(home / "work" / "batches" / batchId / "manifest.json");
+  const auto manifest = platform::readJsonFile(home / "work" / "batches" / batchId / "manifest.json");
   ASSERT_TRUE(manifest);
   EXPECT_EQ((*manifest)["name"], "Renamed meanwhile");
   EXPECT_EQ((*manifest)["status"], "completed");

@@ -2,7 +2,7 @@
 
 #include "host/src/app/zoom.hpp"
 
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 
 namespace quillmark::host {
 namespace {
@@ -13,7 +13,7 @@ constexpr const char* kThemeKey = "theme";
 
 nlohmann::ordered_json readOrEmpty(const std::filesystem::path& file) {
   try {
-    auto document = util::readJsonFile(file);
+    auto document = platform::readJsonFile(file);
     if (document && document->is_object()) return *document;
   } catch (const std::exception&) {
     // Unreadable or broken: the defaults, and the next change replaces the file.
@@ -86,7 +86,7 @@ bool HostSettings::rememberTheme(const std::string& theme) {
 void HostSettings::writeLocked() {
   try {
     std::filesystem::create_directories(file_.parent_path());
-    util::writeJsonFile(file_, document_);
+    platform::writeJsonFile(file_, document_);
   } catch (const std::exception&) {
     // Not reported, as a missing file is not: the host keeps working from memory.
   }

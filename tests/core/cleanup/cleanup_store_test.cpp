@@ -2,7 +2,7 @@
 // hash, the refusal for a library removed with its clean-ups, and the per-library listing.
 
 #include "core/cleanup/cleanup_store.hpp"
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
   }
   void writeIn(const fs::path& place, const CleanupRecord& written, const std::string& name) {
     fs::create_directories(place);
-    util::writeJsonFile(place / name, toJson(written));
+    platform::writeJsonFile(place / name, toJson(written));
   }
 
   const std::string kLibrary = "lib-1";

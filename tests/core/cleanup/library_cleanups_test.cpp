@@ -6,7 +6,7 @@
 #include "core/cleanup/removed_library_error.hpp"
 #include "core/library/add_library.hpp"
 #include "core/library/remove_library.hpp"
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ TEST_F(RegisteredLibrary, RemovingAndAddingAgainForgetTheListingOfCleanedPages) 
 
   // Meanwhile a copy of the library elsewhere wrote a clean-up into the folder.
   fs::create_directories(root / "QUILLMARK_CACHE" / "cleanups");
-  util::writeJsonFile(root / "QUILLMARK_CACHE" / "cleanups" / (kHash + "_p4.json"), toJson(pageRecord(4)));
+  platform::writeJsonFile(root / "QUILLMARK_CACHE" / "cleanups" / (kHash + "_p4.json"), toJson(pageRecord(4)));
   ASSERT_EQ(library::addLibrary(context(), root).library.id, id);
   EXPECT_EQ(cleanupListing(LibraryCleanups(context(), id).places(), id), (CleanupListing{{kHash, {4}}}));
 }

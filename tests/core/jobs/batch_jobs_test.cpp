@@ -87,7 +87,7 @@ TEST_P(BatchJobs, SplitOverSeveralJobsAndImportedOverSeveralChecks) {
   EXPECT_NEAR(done.stats.totalCost.value_or(0), 6 * 0.003, 1e-9);
   EXPECT_TRUE(std::filesystem::exists(batchFolder(batchId) / "versions" / "doc-2_batch-p2_v1.json"));
   EXPECT_FALSE(std::filesystem::exists(batchFolder(batchId) / "remote"));
-  const auto record = util::readJsonFile(batchFolder(batchId) / "transcriptions" / "doc-3.json").value();
+  const auto record = platform::readJsonFile(batchFolder(batchId) / "transcriptions" / "doc-3.json").value();
   EXPECT_EQ(record["transcription"], "Text of p3");
   EXPECT_EQ(record["model"], "model-a");
   for (const auto& job : server.jobs()) EXPECT_TRUE(job.deleted) << job.id;
@@ -180,7 +180,7 @@ TEST(BatchJobsLocks, ABatchHeldElsewhereWaitsAndACopiedFolderIsLeftAlone) {
   const PollReport done = fixture.poll();
   EXPECT_EQ(done.finished, std::vector<std::string>{batchId});
   EXPECT_EQ(fixture.server.resultDownloads(), 1);
-  EXPECT_EQ(util::readJsonFile(fixture.batchFolder("batch-2000-01-01-000000-copy01") / "manifest.json")
+  EXPECT_EQ(platform::readJsonFile(fixture.batchFolder("batch-2000-01-01-000000-copy01") / "manifest.json")
                 .value()["status"],
             "submitted");
 }

@@ -3,8 +3,8 @@
 
 #include "core/jobs/remote_records.hpp"
 #include "core/jobs/result_saving.hpp"
+#include "core/platform/json_file.hpp"
 #include "core/storage/layout.hpp"
-#include "core/util/json_file.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -40,8 +40,8 @@ TEST_P(SaveResult, FollowsTheReplyRulesOfALiveRun) {
   job.model = "claude-test";
 
   EXPECT_EQ(saveResult(batch.path(), job, c.item), c.expected);
-  const auto page = util::readJsonFile(batch / "transcriptions" / "doc-1.json");
-  const auto version = util::readJsonFile(batch / "versions" / ("doc-1_batch-" + c.item.customId + ".json"));
+  const auto page = platform::readJsonFile(batch / "transcriptions" / "doc-1.json");
+  const auto version = platform::readJsonFile(batch / "versions" / ("doc-1_batch-" + c.item.customId + ".json"));
   const auto saved = c.expected == SavedResult::PageSaved ? page : version;
   if (c.savedText) {
     ASSERT_TRUE(saved.has_value());

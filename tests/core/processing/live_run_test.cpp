@@ -155,7 +155,7 @@ TEST_F(LiveRun, APageThatTimesOutOnceIsRetriedAtTheEndAndCountsOnce) {
   const storage::BatchManifest saved = manifest(id);
   EXPECT_EQ(saved.status, "completed");
   EXPECT_EQ(saved.files[0].status, "completed");
-  EXPECT_EQ(util::readJsonFile(batch(id) / "transcriptions" / "page.json")->value("transcription", ""),
+  EXPECT_EQ(platform::readJsonFile(batch(id) / "transcriptions" / "page.json")->value("transcription", ""),
             "The page text");
 }
 

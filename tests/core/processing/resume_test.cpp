@@ -46,7 +46,7 @@ protected:
                            {"stats", {{"total", 3}, {"completed", 0}, {"failed", 1}, {"totalCost", 0.5}}}};
     const auto batch = folder_ / "work" / "batches" / kBatchId;
     std::filesystem::create_directories(batch / "transcriptions");
-    util::writeJsonFile(batch / "manifest.json", manifest);
+    platform::writeJsonFile(batch / "manifest.json", manifest);
     for (const char* page : {"done", "scan-page-1"}) {
       storage::TranscriptionRecord record;
       record.fileId = page;

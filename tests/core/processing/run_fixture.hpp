@@ -4,9 +4,9 @@
 
 #include "core/catalogue/price_lookup.hpp"
 #include "core/images/queue_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "core/processing/run_request.hpp"
 #include "core/processing/run_session.hpp"
-#include "core/util/json_file.hpp"
 #include "tests/support/sample_documents.hpp"
 #include "tests/support/temp_folder.hpp"
 

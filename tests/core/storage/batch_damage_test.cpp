@@ -63,7 +63,7 @@ protected:
     folder_.writePages(kOriginal, {"p1", "p2"});
     GetParam().make(folder_);
   }
-  Json originalOnDisk() const { return *util::readJsonFile(folder_.batch(kOriginal) / "manifest.json"); }
+  Json originalOnDisk() const { return *platform::readJsonFile(folder_.batch(kOriginal) / "manifest.json"); }
 
   test::WorkingFolderFixture folder_;
 };

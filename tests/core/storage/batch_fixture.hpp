@@ -2,8 +2,8 @@
 // A working folder with hand-written batches, for tests of what the storage code makes of
 // files on disk.
 
+#include "core/platform/json_file.hpp"
 #include "core/storage/records.hpp"
-#include "core/util/json_file.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <filesystem>
@@ -36,7 +36,7 @@ public:
                   {"stats", {{"total", files.size()}, {"completed", 0}, {"failed", 0}}}};
     if (extra.is_object()) manifest.update(extra);
     std::filesystem::create_directories(batch(id) / "transcriptions");
-    util::writeJsonFile(batch(id) / "manifest.json", manifest);
+    platform::writeJsonFile(batch(id) / "manifest.json", manifest);
   }
 
   void writePage(const std::string& batchId, const std::string& pageId, Json fields = Json::object()) {
@@ -44,7 +44,7 @@ public:
                 {"model", "model-a"},    {"provider", "openai"},        {"timestamp", "2026-01-01T10:00:00.000Z"}};
     record.update(fields);
     std::filesystem::create_directories(batch(batchId) / "transcriptions");
-    util::writeJsonFile(batch(batchId) / "transcriptions" / (pageId + ".json"), record);
+    platform::writeJsonFile(batch(batchId) / "transcriptions" / (pageId + ".json"), record);
   }
 
   void writePages(const std::string& batchId, const std::vector<std::string>& pageIds) {

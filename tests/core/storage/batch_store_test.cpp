@@ -126,7 +126,7 @@ TEST(UpdateManifest, MergesFieldsKeepsUnknownKeysAndRefusesABlankName) {
   const auto renamed = renameBatch(folder.root(), "b", "Parish registers");
   ASSERT_TRUE(renamed);
   EXPECT_NE(renamed->updatedAt, "2026-01-01T10:00:00.000Z");
-  const auto onDisk = util::readJsonFile(folder.batch("b") / "manifest.json");
+  const auto onDisk = platform::readJsonFile(folder.batch("b") / "manifest.json");
   EXPECT_EQ((*onDisk)["name"], "Parish registers");
   EXPECT_EQ((*onDisk)["futureField"]["kept"], true);
   EXPECT_THROW(renameBatch(folder.root(), "b", "  "), util::Error);

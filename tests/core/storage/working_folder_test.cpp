@@ -1,9 +1,9 @@
+#include "core/platform/json_file.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/size_format.hpp"
 #include "core/storage/source_folders.hpp"
 #include "core/storage/working_folder.hpp"
 #include "core/util/error.hpp"
-#include "core/util/json_file.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ TEST_F(WorkingFolder, ChoosingAFolderLaysItOutAndRemembersIt) {
   std::filesystem::create_directories(chosen);
   EXPECT_EQ(selectWorkingFolder(handles, chosen), chosen);
   EXPECT_TRUE(std::filesystem::is_directory(chosen / "batches"));
-  auto config = *util::readJsonFile(chosen / "config.json");
+  auto config = *platform::readJsonFile(chosen / "config.json");
   EXPECT_EQ(config["version"], "1.0.0");
   EXPECT_TRUE(parseIsoTime(config["lastOpened"].get<std::string>()));
   EXPECT_EQ(restoreWorkingFolder(handles), chosen);
@@ -31,9 +31,9 @@ TEST_F(WorkingFolder, ChoosingAFolderLaysItOutAndRemembersIt) {
   // Choosing it again refreshes lastOpened and keeps the rest of the file.
   config["version"] = "0.9.0";
   config["lastOpened"] = "2020-01-01T00:00:00.000Z";
-  util::writeJsonFile(chosen / "config.json", config);
+  platform::writeJsonFile(chosen / "config.json", config);
   selectWorkingFolder(handles, chosen);
-  config = *util::readJsonFile(chosen / "config.json");
+  config = *platform::readJsonFile(chosen / "config.json");
   EXPECT_EQ(config["version"], "0.9.0");
   EXPECT_NE(config["lastOpened"], "2020-01-01T00:00:00.000Z");
 

@@ -1,4 +1,4 @@
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 
 #include "core/platform/atomic_file.hpp"
 #include "core/util/error.hpp"
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace quillmark::util {
+namespace quillmark::platform {
 
 constexpr int kJsonIndent = 2;
 
@@ -14,14 +14,14 @@ std::optional<nlohmann::ordered_json> readJsonFile(const std::filesystem::path& 
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(ErrorKind::Io, "Could not read " + path.string());
+  if (!in) throw util::Error(util::ErrorKind::Io, "Could not read " + path.string());
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw Error(ErrorKind::Io, "Could not read " + path.string());
+  if (in.bad()) throw util::Error(util::ErrorKind::Io, "Could not read " + path.string());
   try {
     return nlohmann::ordered_json::parse(text.str());
   } catch (const nlohmann::json::parse_error&) {
-    throw Error(ErrorKind::Format, path.string() + " is not valid JSON");
+    throw util::Error(util::ErrorKind::Format, path.string() + " is not valid JSON");
   }
 }
 
@@ -34,4 +34,4 @@ void writeJsonFile(const std::filesystem::path& path, const nlohmann::ordered_js
   platform::writeFileAtomic(path, formatJson(value));
 }
 
-}  // namespace quillmark::util
+}  // namespace quillmark::platform

@@ -1,12 +1,12 @@
+#include "core/platform/json_file.hpp"
 #include "core/util/error.hpp"
-#include "core/util/json_file.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-namespace quillmark::util {
+namespace quillmark::platform {
 namespace {
 
 using testing::TempFolder;
@@ -44,8 +44,8 @@ TEST(JsonFile, MissingFileIsNothingAndBrokenFileIsAFormatError) {
   try {
     readJsonFile(folder / "broken.json");
     FAIL() << "expected an error";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::Format);
+  } catch (const util::Error& error) {
+    EXPECT_EQ(error.kind(), util::ErrorKind::Format);
     EXPECT_NE(std::string(error.what()).find("broken.json is not valid JSON"), std::string::npos);
   }
 }
@@ -55,8 +55,8 @@ TEST(JsonFile, FailedWriteKeepsTheOldFile) {
   writeJsonFile(folder / "keep.json", {{"v", "old"}});
   // A folder in place of the target makes the final rename fail after the data was written.
   std::filesystem::create_directories(folder / "blocked.json" / "child");
-  EXPECT_THROW(writeJsonFile(folder / "blocked.json", {{"v", "new"}}), Error);
-  EXPECT_THROW(writeJsonFile(folder / "missing-folder" / "x.json", {{"v", 1}}), Error);
+  EXPECT_THROW(writeJsonFile(folder / "blocked.json", {{"v", "new"}}), util::Error);
+  EXPECT_THROW(writeJsonFile(folder / "missing-folder" / "x.json", {{"v", 1}}), util::Error);
   EXPECT_EQ((*readJsonFile(folder / "keep.json"))["v"], "old");
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
@@ -64,4 +64,4 @@ TEST(JsonFile, FailedWriteKeepsTheOldFile) {
 }
 
 }  // namespace
-}  // namespace quillmark::util
+}  // namespace quillmark::platform

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace quillmark::util {
+namespace quillmark::platform {
 
 // A missing file is std::nullopt (no error). A file that cannot be read throws Error (Io);
 // one that is not valid JSON throws Error (Format) naming the file.
@@ -19,4 +19,4 @@ void writeJsonFile(const std::filesystem::path& path, const nlohmann::ordered_js
 // The text writeJsonFile puts on disk, for callers that stream it elsewhere.
 std::string formatJson(const nlohmann::ordered_json& value);
 
-}  // namespace quillmark::util
+}  // namespace quillmark::platform
