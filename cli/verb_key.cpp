@@ -8,6 +8,7 @@
 #include "core/state/api_keys.hpp"
 #include "core/state/providers.hpp"
 #include "core/util/error.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <iostream>
 #include <iterator>
@@ -25,11 +26,8 @@ std::string providerArgument(const Operands& arguments) {
 }
 
 std::string keyFromStandardInput() {
-  std::string key((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  const auto end = key.find_last_not_of(" \t\r\n");
-  key.erase(end == std::string::npos ? 0 : end + 1);
-  const auto start = key.find_first_not_of(" \t\r\n");
-  key.erase(0, start == std::string::npos ? key.size() : start);
+  const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string key(util::trimSpace(input));
   if (key.empty()) throw util::Error(util::ErrorKind::Invalid, "no key on standard input");
   return key;
 }

@@ -2,6 +2,7 @@
 
 #include "core/platform/http_client.hpp"
 #include "core/util/error.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -10,13 +11,6 @@ namespace {
 
 constexpr std::string_view kChatPath = "/chat/completions";
 constexpr std::string_view kModelsPath = "/models";
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
 
 // The number of models the reply lists: its `data` list, else its `models` list, else 0.
 std::size_t listedModels(const nlohmann::json& reply) {
@@ -56,7 +50,7 @@ std::string localServerModelsUrl(std::string_view baseUrl) {
 
 LocalServerTestResult testLocalServer(platform::HttpClient& http, std::string_view baseUrl,
                                       std::string_view apiKey, std::stop_token stop) {
-  const std::string_view base = trimmed(baseUrl);
+  const std::string_view base = util::trimSpace(baseUrl);
   if (base.empty()) return {false, "No base URL configured"};
   platform::HttpRequest request;
   request.url = localServerModelsUrl(base);

@@ -7,6 +7,7 @@
 #include "core/library/cleanup_listings.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/util/error.hpp"
+#include "core/util/text_helpers.hpp"
 #include "core/util/uuid.hpp"
 
 namespace quillmark::library {
@@ -53,7 +54,7 @@ AddedLibrary addLibrary(const LibraryContext& context, const fs::path& folder, c
   const auto removedId = access.removedIdOf(added.root);
   LibraryFolder& library = added.library;
   library.id = removedId.value_or(util::randomUuid());
-  const std::string given = name ? trimmedName(*name) : std::string();
+  const std::string given = name ? std::string(util::trimSpace(*name)) : std::string();
   library.name = given.empty() ? added.root.filename().string() : given;
   library.createdAt = storage::nowIso();
   added.reattached = removedId.has_value();

@@ -5,6 +5,7 @@
 #include "core/library/registry.hpp"
 #include "core/library/cleanup_listings.hpp"
 #include "core/util/error.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <algorithm>
 
@@ -52,7 +53,7 @@ LibraryFolder findLibraryByIdOrName(const std::vector<LibraryFolder>& libraries,
 }
 
 LibraryFolder renameLibrary(const LibraryContext& context, const std::string& id, const std::string& name) {
-  const std::string trimmed = trimmedName(name);
+  const std::string trimmed(util::trimSpace(name));
   if (trimmed.empty()) throw util::Error(util::ErrorKind::Invalid, "A library needs a name");
   const auto renamed = updateLibrary(context.workingFolder, id, [&](LibraryFolder& folder) { folder.name = trimmed; });
   if (!renamed) noLibrary(id);
@@ -65,12 +66,6 @@ std::filesystem::path readableRoot(const LibraryContext& context, const LibraryF
     throw util::Error(util::ErrorKind::Invalid, "Permission needed to read \"" + library.name + "\".", "Permission");
   }
   return *root;
-}
-
-std::string trimmedName(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 }  // namespace quillmark::library

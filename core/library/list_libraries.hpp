@@ -30,7 +30,4 @@ LibraryFolder renameLibrary(const LibraryContext& context, const std::string& id
 // moved or made unreadable).
 std::filesystem::path readableRoot(const LibraryContext& context, const LibraryFolder& library);
 
-// `text` without leading and trailing white space.
-std::string trimmedName(const std::string& text);
-
 }  // namespace quillmark::library

@@ -2,6 +2,7 @@
 
 #include "core/platform/allowed_destinations.hpp"
 #include "core/util/error.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <curl/curl.h>
 
@@ -24,15 +25,6 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     }
   }
   return true;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                           text.back() == '\n')) {
-    text.remove_suffix(1);
-  }
-  return text;
 }
 
 class CurlHandle {
@@ -108,7 +100,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const size_t bytes = size * count;
   try {
-    const std::string_view line = trim(std::string_view(data, bytes));
+    const std::string_view line = util::trimSpace(std::string_view(data, bytes));
     if (line.rfind("HTTP/", 0) == 0) {
       // A new status line (after 100 Continue, say): the headers so far were not the reply's.
       transfer->response.headers.clear();
@@ -121,8 +113,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     }
     const auto colon = line.find(':');
     if (colon != std::string_view::npos) {
-      transfer->response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
-                                              std::string(trim(line.substr(colon + 1))));
+      transfer->response.headers.emplace_back(std::string(util::trimSpace(line.substr(0, colon))),
+                                              std::string(util::trimSpace(line.substr(colon + 1))));
     }
     return bytes;
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "core/search/query_builder.hpp"
 
 #include "core/search/parsed_query.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,25 +10,15 @@
 namespace quillmark::search {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string trim(const std::string& text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && isBlank(text[begin])) ++begin;
-  while (end > begin && isBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
 // Trimmed, without double quotes and trailing `~`: the builder adds its own operators.
 std::string cleanEntry(const std::string& entry) {
-  std::string text = trim(entry);
+  std::string text(util::trimSpace(entry));
   std::erase(text, '"');
   while (!text.empty() && text.back() == '~') text.pop_back();
-  return trim(text);
+  return std::string(util::trimSpace(text));
 }
 
-bool hasSpace(const std::string& text) { return std::any_of(text.begin(), text.end(), isBlank); }
+bool hasSpace(const std::string& text) { return std::any_of(text.begin(), text.end(), util::isAsciiSpace); }
 
 int distanceOr(std::optional<double> value, int fallback) {
   if (!value || !std::isfinite(*value) || *value < 1) return fallback;

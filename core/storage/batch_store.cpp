@@ -9,6 +9,7 @@
 #include "core/storage/layout.hpp"
 #include "core/storage/page_store.hpp"
 #include "core/util/error.hpp"
+#include "core/util/text_helpers.hpp"
 
 namespace quillmark::storage {
 namespace {
@@ -116,7 +117,7 @@ void saveRunManifest(const std::filesystem::path& workingFolder, const BatchMani
 
 std::optional<BatchManifest> renameBatch(const std::filesystem::path& workingFolder, const std::string& batchId,
                                          const std::string& name) {
-  if (name.find_first_not_of(" \t\r\n") == std::string::npos) {
+  if (util::isBlank(name)) {
     throw util::Error(util::ErrorKind::Invalid, "A batch name cannot be empty");
   }
   return updateManifest(workingFolder, batchId, Json{{"name", name}});

@@ -8,7 +8,10 @@ namespace quillmark::util {
 
 std::string asciiLower(std::string text);
 
-// Trims ASCII white space (space, tab, CR, LF, FF, VT) from both ends.
+// ASCII white space: space, tab, CR, LF, FF, VT.
+bool isAsciiSpace(char c);
+
+// Trims ASCII white space from both ends.
 std::string_view trimSpace(std::string_view text);
 std::string_view trimTrailingSpace(std::string_view text);
 bool isBlank(std::string_view text);
