@@ -1,6 +1,6 @@
 #include "core/library/page_text_builder.hpp"
 
-#include "core/results/utf8.hpp"
+#include "core/util/utf8.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +38,7 @@ char32_t storedCodePoint(char32_t codePoint) {
 }
 
 void PageTextBuilder::appendCodePoint(char32_t c) {
-  results::appendUtf8(text_, c);
+  util::appendUtf8(text_, c);
   utf16Length_ += c >= 0x10000 ? 2 : 1;
 }
 

@@ -1,7 +1,7 @@
 #include "core/results/pdf_fonts.hpp"
 
-#include "core/results/utf8.hpp"
 #include "core/util/error.hpp"
+#include "core/util/utf8.hpp"
 
 #include <mupdf/fitz.h>
 #include <unicode/uchar.h>
@@ -44,8 +44,8 @@ struct Character {
 std::vector<Character> characters(std::string_view utf8) {
   std::vector<Character> result;
   for (size_t position = 0; position < utf8.size();) {
-    const char32_t c = nextCodePoint(utf8, position);
-    if (c == kInvalidCodePoint) continue;
+    const char32_t c = util::nextCodePoint(utf8, position);
+    if (c == util::kInvalidCodePoint) continue;
     const bool mark = isCombiningMark(c);
     if (mark && !result.empty()) result.back().unicode = true;
     result.push_back({c, mark || !winAnsiByte(c)});

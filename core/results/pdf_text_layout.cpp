@@ -1,7 +1,7 @@
 #include "core/results/pdf_text_layout.hpp"
 
 #include "core/results/pdf_file_writer.hpp"
-#include "core/results/utf8.hpp"
+#include "core/util/utf8.hpp"
 
 #include <vector>
 
@@ -107,7 +107,7 @@ std::string cleanPdfText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t position = 0; position < text.size();) {
-    const char32_t c = nextCodePoint(text, position);
+    const char32_t c = util::nextCodePoint(text, position);
     switch (c) {
       case 0x2018: case 0x2019: out += '\''; break;
       case 0x201C: case 0x201D: out += '"'; break;
@@ -122,8 +122,8 @@ std::string cleanPdfText(std::string_view text) {
         out += '\n';
         break;
       default:
-        if (c == kInvalidCodePoint || removedControl(c)) break;
-        appendUtf8(out, c);
+        if (c == util::kInvalidCodePoint || removedControl(c)) break;
+        util::appendUtf8(out, c);
     }
   }
   return out;

@@ -1,6 +1,6 @@
 #include "core/results/xml_writer.hpp"
 
-#include "core/results/utf8.hpp"
+#include "core/util/utf8.hpp"
 
 #include <cassert>
 
@@ -8,7 +8,7 @@ namespace quillmark::results {
 namespace {
 
 bool allowedInXml(char32_t codePoint) {
-  if (codePoint == kInvalidCodePoint) return false;
+  if (codePoint == util::kInvalidCodePoint) return false;
   if (codePoint < 0x20) return codePoint == '\t' || codePoint == '\n' || codePoint == '\r';
   if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return false;
   return codePoint != 0xFFFE && codePoint != 0xFFFF;
@@ -21,7 +21,7 @@ std::string escapeXml(std::string_view text) {
   out.reserve(text.size());
   for (size_t position = 0; position < text.size();) {
     const size_t start = position;
-    const char32_t codePoint = nextCodePoint(text, position);
+    const char32_t codePoint = util::nextCodePoint(text, position);
     if (!allowedInXml(codePoint)) continue;
     switch (codePoint) {
       case '&': out += "&amp;"; break;

@@ -1,9 +1,9 @@
 #include "core/review/page_save.hpp"
 
-#include "core/results/utf8.hpp"
 #include "core/storage/page_store.hpp"
 #include "core/storage/versions.hpp"
 #include "core/util/error.hpp"
+#include "core/util/utf8.hpp"
 
 namespace quillmark::review {
 namespace {
@@ -14,7 +14,7 @@ constexpr const char* kPrimaryId = "primary";
 void checkUtf8(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size()) {
-    if (results::nextCodePoint(text, position) == results::kInvalidCodePoint) {
+    if (util::nextCodePoint(text, position) == util::kInvalidCodePoint) {
       throw util::Error(util::ErrorKind::Invalid, "The text is not valid UTF-8");
     }
   }

@@ -1,7 +1,7 @@
 #include "core/review/word_diff.hpp"
 
-#include "core/results/utf8.hpp"
 #include "core/review/lcs_steps.hpp"
+#include "core/util/utf8.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -22,7 +22,7 @@ bool isSpace(char32_t c) {
   }
 }
 
-std::size_t utf16Units(char32_t c) { return c != results::kInvalidCodePoint && c > 0xFFFF ? 2 : 1; }
+std::size_t utf16Units(char32_t c) { return c != util::kInvalidCodePoint && c > 0xFFFF ? 2 : 1; }
 
 struct Item {
   std::string_view text;
@@ -44,12 +44,12 @@ Items splitItems(std::string_view text) {
     Item item;
     const std::size_t begin = position;
     item.range.start = split.length16;
-    const char32_t first = results::nextCodePoint(text, position);
+    const char32_t first = util::nextCodePoint(text, position);
     item.space = isSpace(first);
     split.length16 += utf16Units(first);
     while (position < text.size()) {
       std::size_t next = position;
-      const char32_t c = results::nextCodePoint(text, next);
+      const char32_t c = util::nextCodePoint(text, next);
       if (isSpace(c) != item.space) break;
       split.length16 += utf16Units(c);
       position = next;
@@ -77,7 +77,7 @@ std::vector<std::uint32_t> codePoints(std::string_view text, std::vector<std::st
   std::size_t position = 0;
   while (position < text.size()) {
     const std::size_t begin = position;
-    points.push_back(results::nextCodePoint(text, position));
+    points.push_back(util::nextCodePoint(text, position));
     pieces.push_back(text.substr(begin, position - begin));
   }
   return points;

@@ -1,11 +1,14 @@
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
+#include "core/util/utf8.hpp"
 #include "core/util/uuid.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
+#include <vector>
 
 namespace quillmark::util {
 namespace {
@@ -38,6 +41,43 @@ TEST(Base64, DecodeAcceptsLineBreaksAndMissingPaddingButNotJunk) {
   EXPECT_THROW(base64Decode("Z"), Error);
   EXPECT_THROW(base64Decode("Zg==Zg"), Error);
 }
+
+// Ill-formed bytes become kInvalidCodePoint and are passed over, never taking the character
+// after them along.
+struct Utf8Case {
+  const char* name;
+  std::string text;
+  std::vector<char32_t> codePoints;
+};
+
+constexpr char32_t kBad = kInvalidCodePoint;
+
+class Utf8Reading : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Reading, GivesEachCodePointAndWritesValidTextBackUnchanged) {
+  std::vector<char32_t> read;
+  std::string valid;
+  for (std::size_t position = 0; position < GetParam().text.size();) {
+    read.push_back(nextCodePoint(GetParam().text, position));
+    if (read.back() != kBad) appendUtf8(valid, read.back());
+  }
+  EXPECT_EQ(read, GetParam().codePoints);
+  if (std::find(read.begin(), read.end(), kBad) == read.end()) {
+    EXPECT_EQ(valid, GetParam().text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Utf8Reading,
+    ::testing::Values(Utf8Case{"one_to_four_bytes", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+                               {'a', 0xE9, 0x20AC, 0x1F600}},
+                      Utf8Case{"overlong", "\xC0\xAFx", {kBad, kBad, 'x'}},
+                      Utf8Case{"surrogate", "\xED\xA0\x80x", {kBad, kBad, kBad, 'x'}},
+                      Utf8Case{"cut_short_before_a_letter", "\xE2\x82x", {kBad, 'x'}},
+                      Utf8Case{"cut_short_at_the_end", "x\xF0\x9F", {'x', kBad}},
+                      Utf8Case{"beyond_the_last_code_point", "\xF4\x90\x80\x80", {kBad, kBad, kBad, kBad}},
+                      Utf8Case{"stray_continuation", "\x80\xC5\xBF", {kBad, 0x17F}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Uuid, IsVersionFourAndUnique) {
   const std::regex shape("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
