@@ -2,159 +2,146 @@
 
 #include "core/storage/record_fields.hpp"
 
+#include <concepts>
+#include <type_traits>
+
 namespace quillmark::storage {
+namespace {
 
-void to_json(Json& json, const ManifestFile& file) {
-  json = Json{{"id", file.id}, {"originalName", file.originalName}, {"type", file.type}};
-  putOptional(json, "pageCount", file.pageCount);
-  putOptional(json, "edits", file.edits);
-  json["status"] = file.status;
-  putOptional(json, "error", file.error);
-  putOptional(json, "transcriptionFile", file.transcriptionFile);
-  putExtra(json, file.extra);
+// Writes each field under its key: a required one always, an optional one only when present.
+class FieldWriter {
+public:
+  explicit FieldWriter(Json& json) : json_(json) {}
+
+  template <typename T>
+  void operator()(const char* key, const T& field) {
+    json_[key] = field;
+  }
+
+  template <typename T>
+  void operator()(const char* key, const std::optional<T>& field) {
+    if (field) json_[key] = *field;
+  }
+
+private:
+  Json& json_;
+};
+
+template <typename Record, typename Wanted>
+concept RecordOf = std::same_as<std::remove_const_t<Record>, Wanted>;
+
+// Each record's keys, listed once in the order they are written and read. Keys unknown to a
+// record travel in its `extra` and are written after these.
+
+void eachField(RecordOf<ManifestFile> auto& file, auto&& field) {
+  field("id", file.id);
+  field("originalName", file.originalName);
+  field("type", file.type);
+  field("pageCount", file.pageCount);
+  field("edits", file.edits);
+  field("status", file.status);
+  field("error", file.error);
+  field("transcriptionFile", file.transcriptionFile);
 }
 
-void from_json(const Json& json, ManifestFile& file) {
-  FieldReader reader(json);
-  reader.read("id", file.id);
-  reader.read("originalName", file.originalName);
-  reader.read("type", file.type);
-  reader.read("pageCount", file.pageCount);
-  reader.read("edits", file.edits);
-  reader.read("status", file.status);
-  reader.read("error", file.error);
-  reader.read("transcriptionFile", file.transcriptionFile);
-  file.extra = reader.rest();
+void eachField(RecordOf<BatchStats> auto& stats, auto&& field) {
+  field("total", stats.total);
+  field("completed", stats.completed);
+  field("failed", stats.failed);
+  field("endTime", stats.endTime);
+  field("totalCost", stats.totalCost);
 }
 
-void to_json(Json& json, const BatchStats& stats) {
-  json = Json{{"total", stats.total}, {"completed", stats.completed}, {"failed", stats.failed}};
-  putOptional(json, "endTime", stats.endTime);
-  putOptional(json, "totalCost", stats.totalCost);
-  putExtra(json, stats.extra);
+void eachField(RecordOf<BatchManifest> auto& manifest, auto&& field) {
+  field("id", manifest.id);
+  field("name", manifest.name);
+  field("createdAt", manifest.createdAt);
+  field("updatedAt", manifest.updatedAt);
+  field("status", manifest.status);
+  field("provider", manifest.provider);
+  field("threadCount", manifest.threadCount);
+  field("files", manifest.files);
+  field("stats", manifest.stats);
+  field("remote", manifest.remote);
 }
 
-void from_json(const Json& json, BatchStats& stats) {
-  FieldReader reader(json);
-  reader.read("total", stats.total);
-  reader.read("completed", stats.completed);
-  reader.read("failed", stats.failed);
-  reader.read("endTime", stats.endTime);
-  reader.read("totalCost", stats.totalCost);
-  stats.extra = reader.rest();
+void eachField(RecordOf<TranscriptionRecord> auto& record, auto&& field) {
+  field("fileId", record.fileId);
+  field("fileName", record.fileName);
+  field("transcription", record.transcription);
+  field("model", record.model);
+  field("provider", record.provider);
+  field("timestamp", record.timestamp);
+  field("pageNumber", record.pageNumber);
+  field("parentFileName", record.parentFileName);
+  field("thumbnail", record.thumbnail);
+  field("sourceFileName", record.sourceFileName);
+  field("sourceFileSize", record.sourceFileSize);
+  field("sourceLastModified", record.sourceLastModified);
+  field("cost", record.cost);
+  field("positions", record.positions);
+  field("edits", record.edits);
+  field("stoppedEarly", record.stoppedEarly);
+  field("editedAt", record.editedAt);
 }
 
-void to_json(Json& json, const BatchManifest& manifest) {
-  json = Json{{"id", manifest.id},
-              {"name", manifest.name},
-              {"createdAt", manifest.createdAt},
-              {"updatedAt", manifest.updatedAt},
-              {"status", manifest.status},
-              {"provider", manifest.provider},
-              {"threadCount", manifest.threadCount},
-              {"files", manifest.files},
-              {"stats", manifest.stats}};
-  putOptional(json, "remote", manifest.remote);
-  putExtra(json, manifest.extra);
+void eachField(RecordOf<VersionRecord> auto& version, auto&& field) {
+  field("versionId", version.versionId);
+  field("fileId", version.fileId);
+  field("model", version.model);
+  field("provider", version.provider);
+  field("transcription", version.transcription);
+  field("timestamp", version.timestamp);
+  field("cost", version.cost);
+  field("positions", version.positions);
+  field("stoppedEarly", version.stoppedEarly);
+  field("edits", version.edits);
 }
 
-void from_json(const Json& json, BatchManifest& manifest) {
-  FieldReader reader(json);
-  reader.read("id", manifest.id);
-  reader.read("name", manifest.name);
-  reader.read("createdAt", manifest.createdAt);
-  reader.read("updatedAt", manifest.updatedAt);
-  reader.read("status", manifest.status);
-  reader.read("provider", manifest.provider);
-  reader.read("threadCount", manifest.threadCount);
-  reader.read("files", manifest.files);
-  reader.read("stats", manifest.stats);
-  reader.read("remote", manifest.remote);
-  manifest.extra = reader.rest();
+void eachField(RecordOf<BatchSummary> auto& summary, auto&& field) {
+  field("id", summary.id);
+  field("name", summary.name);
+  field("createdAt", summary.createdAt);
+  field("status", summary.status);
+  field("fileCount", summary.fileCount);
+  field("completedCount", summary.completedCount);
+  field("failedCount", summary.failedCount);
+  field("totalCost", summary.totalCost);
+  field("remote", summary.remote);
 }
 
-void to_json(Json& json, const TranscriptionRecord& record) {
-  json = Json{{"fileId", record.fileId},
-              {"fileName", record.fileName},
-              {"transcription", record.transcription},
-              {"model", record.model},
-              {"provider", record.provider},
-              {"timestamp", record.timestamp}};
-  putOptional(json, "pageNumber", record.pageNumber);
-  putOptional(json, "parentFileName", record.parentFileName);
-  putOptional(json, "thumbnail", record.thumbnail);
-  putOptional(json, "sourceFileName", record.sourceFileName);
-  putOptional(json, "sourceFileSize", record.sourceFileSize);
-  putOptional(json, "sourceLastModified", record.sourceLastModified);
-  putOptional(json, "cost", record.cost);
-  putOptional(json, "positions", record.positions);
-  putOptional(json, "edits", record.edits);
-  putOptional(json, "stoppedEarly", record.stoppedEarly);
-  putOptional(json, "editedAt", record.editedAt);
+template <typename Record>
+void writeFields(Json& json, const Record& record) {
+  json = Json::object();
+  eachField(record, FieldWriter(json));
+}
+
+// The known fields, then the keys this version does not know, so a newer version's keys survive.
+template <typename Record>
+void writeRecord(Json& json, const Record& record) {
+  writeFields(json, record);
   putExtra(json, record.extra);
 }
 
-void from_json(const Json& json, TranscriptionRecord& record) {
+template <typename Record>
+void readRecord(const Json& json, Record& record) {
   FieldReader reader(json);
-  reader.read("fileId", record.fileId);
-  reader.read("fileName", record.fileName);
-  reader.read("transcription", record.transcription);
-  reader.read("model", record.model);
-  reader.read("provider", record.provider);
-  reader.read("timestamp", record.timestamp);
-  reader.read("pageNumber", record.pageNumber);
-  reader.read("parentFileName", record.parentFileName);
-  reader.read("thumbnail", record.thumbnail);
-  reader.read("sourceFileName", record.sourceFileName);
-  reader.read("sourceFileSize", record.sourceFileSize);
-  reader.read("sourceLastModified", record.sourceLastModified);
-  reader.read("cost", record.cost);
-  reader.read("positions", record.positions);
-  reader.read("edits", record.edits);
-  reader.read("stoppedEarly", record.stoppedEarly);
-  reader.read("editedAt", record.editedAt);
+  eachField(record, [&reader](const char* key, auto& field) { reader.read(key, field); });
   record.extra = reader.rest();
 }
 
-void to_json(Json& json, const VersionRecord& version) {
-  json = Json{{"versionId", version.versionId},
-              {"fileId", version.fileId},
-              {"model", version.model},
-              {"provider", version.provider},
-              {"transcription", version.transcription},
-              {"timestamp", version.timestamp}};
-  putOptional(json, "cost", version.cost);
-  putOptional(json, "positions", version.positions);
-  putOptional(json, "stoppedEarly", version.stoppedEarly);
-  putOptional(json, "edits", version.edits);
-  putExtra(json, version.extra);
-}
+}  // namespace
 
-void from_json(const Json& json, VersionRecord& version) {
-  FieldReader reader(json);
-  reader.read("versionId", version.versionId);
-  reader.read("fileId", version.fileId);
-  reader.read("model", version.model);
-  reader.read("provider", version.provider);
-  reader.read("transcription", version.transcription);
-  reader.read("timestamp", version.timestamp);
-  reader.read("cost", version.cost);
-  reader.read("positions", version.positions);
-  reader.read("stoppedEarly", version.stoppedEarly);
-  reader.read("edits", version.edits);
-  version.extra = reader.rest();
-}
-
-void to_json(Json& json, const BatchSummary& summary) {
-  json = Json{{"id", summary.id},
-              {"name", summary.name},
-              {"createdAt", summary.createdAt},
-              {"status", summary.status},
-              {"fileCount", summary.fileCount},
-              {"completedCount", summary.completedCount},
-              {"failedCount", summary.failedCount}};
-  putOptional(json, "totalCost", summary.totalCost);
-  putOptional(json, "remote", summary.remote);
-}
+void to_json(Json& json, const ManifestFile& file) { writeRecord(json, file); }
+void from_json(const Json& json, ManifestFile& file) { readRecord(json, file); }
+void to_json(Json& json, const BatchStats& stats) { writeRecord(json, stats); }
+void from_json(const Json& json, BatchStats& stats) { readRecord(json, stats); }
+void to_json(Json& json, const BatchManifest& manifest) { writeRecord(json, manifest); }
+void from_json(const Json& json, BatchManifest& manifest) { readRecord(json, manifest); }
+void to_json(Json& json, const TranscriptionRecord& record) { writeRecord(json, record); }
+void from_json(const Json& json, TranscriptionRecord& record) { readRecord(json, record); }
+void to_json(Json& json, const VersionRecord& version) { writeRecord(json, version); }
+void from_json(const Json& json, VersionRecord& version) { readRecord(json, version); }
+void to_json(Json& json, const BatchSummary& summary) { writeFields(json, summary); }
 
 }  // namespace quillmark::storage
