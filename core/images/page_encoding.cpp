@@ -27,6 +27,15 @@ cv::Size scaledSize(cv::Size size, double scale) {
   return {std::max(1, roundHalfUpToInt(size.width * scale)), std::max(1, roundHalfUpToInt(size.height * scale))};
 }
 
+cv::Mat fitForPreview(const cv::Mat& image) {
+  const int longest = std::max(image.cols, image.rows);
+  if (longest <= kPreviewMaxSide) return image;
+  const double scale = static_cast<double>(kPreviewMaxSide) / longest;
+  cv::Mat smaller;
+  cv::resize(image, smaller, cv::Size(), scale, scale, cv::INTER_AREA);
+  return smaller;
+}
+
 cv::Mat resizeForUpload(const cv::Mat& image, double scale) {
   const cv::Size size = scaledSize(image.size(), scale);
   if (size == image.size()) return image;
@@ -76,7 +85,7 @@ cv::Mat pixelsForSending(const cv::Mat& image, const ImageEdits& edits) {
 }
 
 std::string previewWithEdits(const cv::Mat& image, const ImageEdits& edits) {
-  return toDataUrl(encodeJpeg(applyEdits(image, edits), kPreviewQuality), "image/jpeg");
+  return toDataUrl(encodeJpeg(applyEdits(fitForPreview(image), edits), kPreviewQuality), "image/jpeg");
 }
 
 std::string fitForUpload(const std::string& base64Jpeg) {

@@ -14,6 +14,9 @@ namespace quillmark::images {
 
 constexpr double kSendQuality = 0.95;
 constexpr double kPreviewQuality = 0.92;
+// The screen preview is shown at window size; working on a scan's full 20 or more megapixels
+// would make every slider move wait seconds. The page that is sent is always made at full size.
+constexpr int kPreviewMaxSide = 2400;
 
 struct UploadLimits {
   static constexpr int kMaxSide = 3072;
@@ -30,7 +33,8 @@ std::string encodePageForSending(const cv::Mat& image, const ImageEdits& edits);
 // "Failed to load image") when they do not decode.
 std::string encodePageForSending(std::string_view imageBytes, const ImageEdits& edits);
 
-// A JPEG data URL at quality 0.92 of the image with its edits applied.
+// A JPEG data URL at quality 0.92 of the image with its edits applied, made from the image
+// brought within kPreviewMaxSide pixels on its longest side first.
 std::string previewWithEdits(const cv::Mat& image, const ImageEdits& edits);
 
 // The base64 JPEG unchanged when its longest side is at most 3072 pixels and the text at most

@@ -17,8 +17,6 @@
 #include "core/images/smart_adjust.hpp"
 #include "core/util/error.hpp"
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -32,9 +30,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 constexpr const char* kUnreadableImage = "Failed to load image";
-// The screen preview is shown at window size; working on a scan's full 20 or more megapixels
-// would make every slider move wait seconds. The page that is sent is always made at full size.
-constexpr int kPreviewMaxSide = 2400;
 
 fs::path pathArgument(const Json& args) {
   const fs::path path(args.at("path").get<std::string>());
@@ -65,15 +60,6 @@ cv::Mat decodeImageFile(const Json& args) {
   const fs::path path = documentArgument(args, images::FileKind::Image);
   if (!fs::is_regular_file(path)) throw util::Error(util::ErrorKind::Io, path.filename().string() + " is gone");
   return images::decodeImage(readBytes(path));
-}
-
-cv::Mat fitForPreview(cv::Mat image) {
-  const int longest = std::max(image.cols, image.rows);
-  if (longest <= kPreviewMaxSide) return image;
-  const double scale = static_cast<double>(kPreviewMaxSide) / longest;
-  cv::Mat smaller;
-  cv::resize(image, smaller, cv::Size(), scale, scale, cv::INTER_AREA);
-  return smaller;
 }
 
 images::ImageEdits editsArgument(const Json& args) {
@@ -157,7 +143,7 @@ void addPreparationCommands(CommandTable& table) {
   table.add("image_preview", [](const Json& args, CommandContext&) {
     images::ImageEdits edits = editsArgument(args);
     if (args.value("cropFrame", false)) edits = images::cropFrameEdits(edits);
-    return Json(images::previewWithEdits(fitForPreview(decodeImageFile(args)), edits));
+    return Json(images::previewWithEdits(decodeImageFile(args), edits));
   });
   // image_smart_adjust {path} -> {edits, confidence, details}: Smart Adjust for this image.
   table.add("image_smart_adjust", [](const Json& args, CommandContext&) {
