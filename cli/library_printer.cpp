@@ -1,6 +1,7 @@
 #include "cli/library_printer.hpp"
 
 #include "cli/output.hpp"
+#include "cli/status_line.hpp"
 #include "core/library/add_library.hpp"
 
 #include <unistd.h>
@@ -61,27 +62,15 @@ library::LibraryLog stderrLog() {
 LibraryProgressBar::LibraryProgressBar() : terminal_(::isatty(STDERR_FILENO) == 1) {}
 
 void LibraryProgressBar::show(const library::LibraryProgress& progress) {
-  if (!terminal_) return;
-  const std::lock_guard lock(mutex_);
-  std::fprintf(stderr, "\r\033[K%s", barLine(progress).c_str());
-  std::fflush(stderr);
-  shown_ = true;
+  if (terminal_) showStatus(barLine(progress));
 }
 
 library::LibraryLog LibraryProgressBar::log() {
-  return [this](const processing::LogEntry& entry) {
-    const std::lock_guard lock(mutex_);
-    if (shown_) std::fputs("\r\033[K", stderr);
-    shown_ = false;
-    std::fprintf(stderr, "quillmark-cli: %s\n", entry.message.c_str());
-    std::fflush(stderr);
-  };
+  return [](const processing::LogEntry& entry) { printError(entry.message); };
 }
 
 void LibraryProgressBar::finish() {
-  const std::lock_guard lock(mutex_);
-  if (shown_) std::fputs("\r\033[K", stderr);
-  shown_ = false;
+  if (terminal_) clearStatus();
 }
 
 }  // namespace quillmark::cli

@@ -7,7 +7,6 @@
 #include "core/library/library_progress.hpp"
 
 #include <filesystem>
-#include <mutex>
 #include <optional>
 
 namespace quillmark::cli {
@@ -34,8 +33,6 @@ public:
 
 private:
   bool terminal_;
-  std::mutex mutex_;
-  bool shown_ = false;  // guarded by mutex_
 };
 
 }  // namespace quillmark::cli

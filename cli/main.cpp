@@ -4,6 +4,7 @@
 // runs grep itself and hands every other command line to this program.
 
 #include "cli/output.hpp"
+#include "cli/status_line.hpp"
 #include "cli/verb.hpp"
 #include "cli/verb_runner.hpp"
 #include "core/build_config.hpp"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   using namespace quillmark::cli;
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe ends quietly through a failed write
   quillmark::platform::initHttpGlobal();
+  installDiagnosticsSink();
 
   if (argc < 2) {
     printUsage(std::cerr);

@@ -1,14 +1,39 @@
 #include "cli/output.hpp"
+#include "cli/status_line.hpp"
+
+#include "core/util/log.hpp"
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace quillmark::cli {
 namespace {
-std::mutex& outputLock() {
-  static std::mutex lock;
-  return lock;
+
+constexpr const char* kClearLine = "\r\033[K";
+
+struct Output {
+  std::mutex lock;
+  std::string status;          // guarded by lock
+  bool statusShown = false;    // guarded by lock
+};
+
+Output& output() {
+  static Output shared;
+  return shared;
 }
+
+// Writes one whole stderr line, lifting the status line out of the way and drawing it again
+// below. The caller holds the lock.
+void writeErrorLine(Output& out, std::string_view prefix, std::string_view text) {
+  const std::string safe = terminalSafe(text);
+  if (out.statusShown) std::fputs(kClearLine, stderr);
+  std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(), static_cast<int>(safe.size()),
+               safe.data());
+  if (out.statusShown) std::fputs(out.status.c_str(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 std::string terminalSafe(std::string_view text) {
@@ -34,7 +59,7 @@ std::string terminalSafe(std::string_view text) {
 }
 
 void printLine(std::string_view text) {
-  std::lock_guard guard(outputLock());
+  std::lock_guard guard(output().lock);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
@@ -45,10 +70,46 @@ void printJsonLine(const nlohmann::ordered_json& value) {
 }
 
 void printError(std::string_view message) {
-  std::lock_guard guard(outputLock());
-  const std::string safe = terminalSafe(message);
-  std::fprintf(stderr, "quillmark-cli: %s\n", safe.c_str());
+  Output& out = output();
+  std::lock_guard guard(out.lock);
+  writeErrorLine(out, "quillmark-cli: ", message);
+}
+
+void printErrorLine(std::string_view text) {
+  Output& out = output();
+  std::lock_guard guard(out.lock);
+  writeErrorLine(out, "", text);
+}
+
+void showStatus(std::string_view line) {
+  Output& out = output();
+  std::lock_guard guard(out.lock);
+  out.status = line;
+  out.statusShown = true;
+  std::fprintf(stderr, "%s%s", kClearLine, out.status.c_str());
   std::fflush(stderr);
+}
+
+void endStatus() {
+  Output& out = output();
+  std::lock_guard guard(out.lock);
+  if (out.statusShown) std::fputc('\n', stderr);
+  out.statusShown = false;
+  out.status.clear();
+  std::fflush(stderr);
+}
+
+void clearStatus() {
+  Output& out = output();
+  std::lock_guard guard(out.lock);
+  if (out.statusShown) std::fputs(kClearLine, stderr);
+  out.statusShown = false;
+  out.status.clear();
+  std::fflush(stderr);
+}
+
+void installDiagnosticsSink() {
+  util::setLogSink([](const util::Diagnostic& diagnostic) { printErrorLine(diagnostic.text()); });
 }
 
 }  // namespace quillmark::cli

@@ -1,6 +1,7 @@
 #include "cli/run_output.hpp"
 
 #include "cli/output.hpp"
+#include "cli/status_line.hpp"
 #include "cli/verb.hpp"
 
 #include <unistd.h>
@@ -39,11 +40,7 @@ processing::RunListener RunPrinter::listener() {
   return [this](const processing::RunUpdate& update) { print(update); };
 }
 
-void RunPrinter::drawBar() {
-  std::fprintf(stderr, "\r\033[K%s", barLine(stats_, currentFile_).c_str());
-  std::fflush(stderr);
-  barShown_ = true;
-}
+void RunPrinter::drawBar() { showStatus(barLine(stats_, currentFile_)); }
 
 void RunPrinter::print(const processing::RunUpdate& update) {
   std::lock_guard lock(mutex_);
@@ -54,21 +51,16 @@ void RunPrinter::print(const processing::RunUpdate& update) {
     currentFile_ = update.fields["activeTask"].value("currentFile", currentFile_);
   }
   for (const processing::LogEntry& entry : update.logs) {
-    const std::string message = terminalSafe(entry.message);
-    if (!terminal_) {
-      std::fprintf(stderr, "%s: %s\n", entry.level.c_str(), message.c_str());
-    } else if (entry.level == "warning" || entry.level == "error" || entry.level == "success") {
-      std::fprintf(stderr, "\r\033[K%s: %s\n", entry.level.c_str(), message.c_str());
+    if (!terminal_ || entry.level == "warning" || entry.level == "error" || entry.level == "success") {
+      printErrorLine(entry.level + ": " + entry.message);
     }
   }
   if (terminal_ && stats_.is_object()) drawBar();
-  std::fflush(stderr);
 }
 
 void RunPrinter::finish() {
   std::lock_guard lock(mutex_);
-  if (barShown_) std::fputc('\n', stderr);
-  barShown_ = false;
+  endStatus();
 }
 
 int finishRun(processing::RunSession& session, RunPrinter& printer, const InterruptStop& interrupt, bool json) {
@@ -80,7 +72,7 @@ int finishRun(processing::RunSession& session, RunPrinter& printer, const Interr
   printer.finish();
   const nlohmann::ordered_json batch = session.field("currentBatch");
   if (std::getenv("QUILLMARK_RUN_DIAGNOSTICS")) {
-    std::fprintf(stderr, "[Quillmark] manifest writes: %d\n", session.manifestWrites());
+    printErrorLine("[Quillmark] manifest writes: " + std::to_string(session.manifestWrites()));
   }
   if (batch.is_object()) {
     if (json) {

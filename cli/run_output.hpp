@@ -30,7 +30,6 @@ private:
   std::mutex mutex_;
   nlohmann::ordered_json stats_;        // guarded by mutex_
   std::string currentFile_;             // guarded by mutex_
-  bool barShown_ = false;               // guarded by mutex_
 };
 
 // Runs `start` (which starts the session's run), cancels it on Ctrl+C, waits, prints the

@@ -5,6 +5,7 @@
 // beside it, which holds every verb.
 
 #include "cli/output.hpp"
+#include "cli/status_line.hpp"
 #include "cli/verb_runner.hpp"
 #include "core/platform/sibling_program.hpp"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   using namespace quillmark::cli;
   if (argc >= 2 && std::string_view(argv[1]) == "grep") {
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe ends quietly through a failed write
+    installDiagnosticsSink();
     return runVerb(grepVerb(), argc, argv);
   }
   printError(quillmark::platform::replaceWithSiblingProgram("quillmark-cli-full", argv));

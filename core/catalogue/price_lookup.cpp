@@ -1,13 +1,15 @@
 #include "core/catalogue/price_lookup.hpp"
 
 #include "core/catalogue/built_in_models.hpp"
+#include "core/util/log.hpp"
 
-#include <iostream>
 #include <memory>
 #include <mutex>
 
 namespace quillmark::catalogue {
 namespace {
+
+constexpr std::string_view kCostTag = "CostCalculator";
 
 // A pricing index whose list can be replaced while clients on other threads price requests:
 // each lookup holds the index it started with.
@@ -69,10 +71,8 @@ std::optional<double> requestCost(const PriceLookup& prices, std::string_view mo
   if (inputTokens <= 0 && outputTokens <= 0) return std::nullopt;
   const auto price = prices.findPrice(model, provider);
   if (!price) {
-    static std::mutex logMutex;
-    const std::lock_guard lock(logMutex);
-    std::cerr << "[CostCalculator] No pricing data found for model: " << model
-              << " (provider: " << provider << ")\n";
+    util::logWarning(kCostTag, "No pricing data found for model: " + std::string(model) +
+                                   " (provider: " + std::string(provider) + ")");
     return std::nullopt;
   }
   const double cost = (static_cast<double>(inputTokens) * price->inputPerMillion +

@@ -47,7 +47,7 @@ void useModelPrices(std::vector<CatalogueEntry> entries);
 
 // Input tokens × input price / 1e6 + output tokens × output price / 1e6, times `multiplier`.
 // Empty when both counts are 0, when the total is exactly 0, or when the model has no price
-// (which logs "[CostCalculator] No pricing data found for model: ..." to stderr).
+// (which logs "[CostCalculator] No pricing data found for model: ..." through util/log).
 std::optional<double> requestCost(const PriceLookup& prices, std::string_view model,
                                   std::string_view provider, long long inputTokens,
                                   long long outputTokens, double multiplier = 1.0);

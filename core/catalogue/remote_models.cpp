@@ -6,10 +6,9 @@
 #include "core/platform/endpoints.hpp"
 #include "core/platform/http_client.hpp"
 #include "core/util/error.hpp"
+#include "core/util/log.hpp"
 
 #include <cmath>
-#include <iostream>
-#include <mutex>
 #include <sstream>
 
 namespace quillmark::catalogue {
@@ -92,9 +91,7 @@ ModelsRefreshResult failed(const std::string& message) {
 }
 
 void logFailure(const std::string& message) {
-  static std::mutex logMutex;
-  const std::lock_guard lock(logMutex);
-  std::cerr << "[Quillmark] Remote models fetch failed: " << message << "\n";
+  util::logWarning(util::kAppTag, "Remote models fetch failed: " + message);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ struct RemoteModelsContext {
 // stored one (or the first list) that holds at least one valid entry is stored with its
 // version; every outcome, failures too, stores `lastModelsFetch` = now. Failures ("Server
 // returned {status}", "Invalid models data format", transport and allow-list errors) are
-// results, not exceptions; an unforced failure is also logged to stderr as
+// results, not exceptions; an unforced failure is also logged (util/log) as
 // "[Quillmark] Remote models fetch failed: {message}". Throws util::CancelledError when `stop`
 // fires and util::Error (Io) when the database fails.
 ModelsRefreshResult refreshRemoteModels(bool forced, const RemoteModelsContext& context);

@@ -3,9 +3,9 @@
 #include "core/storage/batch_store.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
+#include "core/util/log.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <utility>
 
 namespace quillmark::processing {
@@ -84,7 +84,7 @@ void ManifestSaver::save() {
     std::lock_guard lock(mutex_);
     ++writes_;
   } catch (const std::exception& failure) {
-    std::cerr << "Failed to save manifest: " << failure.what() << std::endl;
+    util::logError(std::string("Failed to save manifest: ") + failure.what());
     std::lock_guard lock(mutex_);
     dirty_ = true;
     if (!saveDue_) saveDue_ = Clock::now() + interval_;

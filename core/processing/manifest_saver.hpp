@@ -39,7 +39,7 @@ public:
                         const std::optional<std::string>& error = std::nullopt);
   void setPageCount(const std::string& fileId, int pageCount);
 
-  // Saves now when there are unsaved changes. A failed save is reported on stderr as "Failed to
+  // Saves now when there are unsaved changes. A failed save is logged (util/log) as "Failed to
   // save manifest:" and tried again at the next interval; flush itself never throws.
   void flush();
   storage::BatchManifest getManifest() const;

@@ -5,10 +5,10 @@
 #include "core/images/thumbnails.hpp"
 #include "core/platform/app_paths.hpp"
 #include "core/util/error.hpp"
+#include "core/util/log.hpp"
 #include "core/util/uuid.hpp"
 
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <utility>
 
@@ -68,7 +68,7 @@ KeptImages::KeptImages(const std::filesystem::path& parent) {
 KeptImages::~KeptImages() {
   std::error_code failure;
   std::filesystem::remove_all(folder_, failure);
-  if (failure) std::cerr << "[Quillmark] could not remove " << folder_.string() << ": " << failure.message() << std::endl;
+  if (failure) util::logWarning(util::kAppTag, "could not remove " + folder_.string() + ": " + failure.message());
 }
 
 std::filesystem::path KeptImages::keep(const std::string& base64Jpeg) {

@@ -1,8 +1,9 @@
 #include "core/processing/run_parts.hpp"
 
+#include "core/util/log.hpp"
+
 #include <algorithm>
 #include <future>
-#include <iostream>
 #include <utility>
 
 namespace quillmark::processing {
@@ -38,7 +39,7 @@ RunParts::~RunParts() {
   try {
     limiter_.waitIdle();
   } catch (const std::exception& failure) {
-    std::cerr << "[Quillmark] a run job failed: " << failure.what() << std::endl;
+    util::logError(util::kAppTag, std::string("a run job failed: ") + failure.what());
   }
   finish();
 }

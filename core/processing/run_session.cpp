@@ -4,8 +4,8 @@
 #include "core/processing/resume_run.hpp"
 #include "core/storage/batch_store.hpp"
 #include "core/util/error.hpp"
+#include "core/util/log.hpp"
 
-#include <iostream>
 #include <utility>
 
 namespace quillmark::processing {
@@ -47,7 +47,7 @@ bool RunSession::launch(std::function<void()> body) {
     } catch (const std::exception& failure) {
       // The run code ends its own paths; what reaches here could not even start (the lock
       // file of a resume, ...), and the window must not be left showing a live run.
-      std::cerr << "[Quillmark] run ended by an unexpected error: " << failure.what() << std::endl;
+      util::logError(util::kAppTag, std::string("run ended by an unexpected error: ") + failure.what());
       RunUpdate update;
       update.fields = {{"isProcessing", false}, {"cancelProcessing", false}};
       if (field("isProcessing") == true) update.fields["activeTask"] = nullptr;

@@ -3,8 +3,8 @@
 #include "core/images/image_codec.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
+#include "core/util/log.hpp"
 
-#include <iostream>
 
 namespace quillmark::results {
 
@@ -24,7 +24,7 @@ std::optional<std::string> PageImages::fromSource(const storage::TranscriptionRe
   } catch (const util::CancelledError&) {
     throw;
   } catch (const std::exception& error) {
-    std::cerr << "Could not use the source image for " << record.fileName << ": " << error.what() << "\n";
+    util::logWarning("Could not use the source image for " + record.fileName + ": " + error.what());
   }
   return std::nullopt;
 }
@@ -35,7 +35,7 @@ std::optional<std::string> PageImages::thumbnail(const storage::TranscriptionRec
     std::string bytes = util::base64Decode(images::stripDataUrl(*record.thumbnail));
     if (!bytes.empty()) return bytes;
   } catch (const std::exception& error) {
-    std::cerr << "Could not use the thumbnail for " << record.fileName << ": " << error.what() << "\n";
+    util::logWarning("Could not use the thumbnail for " + record.fileName + ": " + error.what());
   }
   return std::nullopt;
 }

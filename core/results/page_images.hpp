@@ -18,7 +18,7 @@ public:
   explicit PageImages(std::optional<std::filesystem::path> sourceFolder);
 
   // Image file bytes (JPEG, PNG...), or nothing when neither the source nor the thumbnail
-  // gives one; each failure is reported on stderr. Throws CancelledError when `stop` fired.
+  // gives one; each failure is logged through util/log. Throws CancelledError when `stop` fired.
   std::optional<std::string> load(const storage::TranscriptionRecord& record, std::stop_token stop);
 
   // The thumbnail alone, for a source image that could not be embedded.

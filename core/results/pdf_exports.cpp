@@ -4,8 +4,8 @@
 #include "core/results/pdf_file_writer.hpp"
 #include "core/results/pdf_text_layout.hpp"
 #include "core/util/error.hpp"
+#include "core/util/log.hpp"
 
-#include <iostream>
 
 namespace quillmark::results {
 namespace {
@@ -66,10 +66,10 @@ void addRecordImage(const storage::TranscriptionRecord& record, std::optional<st
                     PdfFileWriter& writer) {
   if (!bytes) return;
   if (writer.addImagePage(*bytes)) return;
-  std::cerr << "Could not use the source image for " << record.fileName << ": the image could not be read\n";
+  util::logWarning("Could not use the source image for " + record.fileName + ": the image could not be read");
   if (auto thumbnail = images.thumbnail(record)) {
     if (!writer.addImagePage(*thumbnail)) {
-      std::cerr << "Could not use the thumbnail for " << record.fileName << ": the image could not be read\n";
+      util::logWarning("Could not use the thumbnail for " + record.fileName + ": the image could not be read");
     }
   }
 }

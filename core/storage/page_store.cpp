@@ -6,8 +6,7 @@
 #include "core/storage/layout.hpp"
 #include "core/storage/versions.hpp"
 #include "core/util/error.hpp"
-
-#include <iostream>
+#include "core/util/log.hpp"
 
 namespace quillmark::storage {
 namespace {
@@ -37,7 +36,7 @@ std::optional<Record> readRecordFile(const std::filesystem::path& file) {
     if (!json) return std::nullopt;
     return json->get<Record>();
   } catch (const util::Error& error) {
-    std::cerr << "Error reading " << file.filename().string() << ": " << error.what() << "\n";
+    util::logError("Error reading " + file.filename().string() + ": " + error.what());
     return std::nullopt;
   }
 }

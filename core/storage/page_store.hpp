@@ -16,7 +16,7 @@ namespace quillmark::storage {
 std::string pageLockName(const std::filesystem::path& batchFolder, const std::string& pageId);
 platform::NamedLockGuard lockPage(const std::filesystem::path& batchFolder, const std::string& pageId);
 
-// std::nullopt when missing or unreadable (reported on stderr).
+// std::nullopt when missing or unreadable (logged through util/log).
 std::optional<TranscriptionRecord> readTranscription(const std::filesystem::path& batchFolder,
                                                      const std::string& pageId);
 // Unlocked: for a page the caller alone knows about, or a caller already holding its lock.

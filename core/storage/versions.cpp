@@ -5,10 +5,10 @@
 #include "core/storage/layout.hpp"
 #include "core/storage/page_store.hpp"
 #include "core/util/error.hpp"
+#include "core/util/log.hpp"
 #include "core/util/uuid.hpp"
 
 #include <algorithm>
-#include <iostream>
 
 namespace quillmark::storage {
 namespace {
@@ -61,7 +61,7 @@ std::vector<VersionRecord> listVersions(const std::filesystem::path& batchFolder
     try {
       if (const auto json = platform::readJsonFile(entry.path())) versions.push_back(json->get<VersionRecord>());
     } catch (const util::Error& failure) {
-      std::cerr << "Error reading " << name << ": " << failure.what() << "\n";
+      util::logError("Error reading " + name + ": " + failure.what());
     }
   }
   std::stable_sort(versions.begin(), versions.end(), [](const VersionRecord& a, const VersionRecord& b) {

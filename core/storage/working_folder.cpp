@@ -5,8 +5,7 @@
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
 #include "core/util/error.hpp"
-
-#include <iostream>
+#include "core/util/log.hpp"
 
 namespace quillmark::storage {
 namespace {
@@ -18,7 +17,7 @@ void writeConfig(const std::filesystem::path& folder) {
     if (auto existing = platform::readJsonFile(file); existing && existing->is_object()) config = *existing;
   } catch (const util::Error& error) {
     // A damaged config.json holds nothing but these two keys, so it is rewritten.
-    std::cerr << "Error reading " << kConfigFileName << ": " << error.what() << "\n";
+    util::logError(std::string("Error reading ") + kConfigFileName + ": " + error.what());
   }
   if (!config.contains("version")) config["version"] = kWorkingFolderVersion;
   config["lastOpened"] = nowIso();
@@ -53,7 +52,7 @@ std::optional<std::filesystem::path> restoreWorkingFolder(HandleStore& handles) 
     if (hasFolderPermission(*folder, FolderMode::ReadWrite)) return folder;
     handles.remove(kWorkingDirectoryKey);
   } catch (const util::Error& error) {
-    std::cerr << "Error restoring the working folder: " << error.what() << "\n";
+    util::logError(std::string("Error restoring the working folder: ") + error.what());
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "host/src/app/app_scheme.hpp"
 #include "host/src/app/app_window.hpp"
 #include "host/src/app/application.hpp"
+#include "host/src/app/diagnostics_sink.hpp"
 #include "host/src/app/single_instance.hpp"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ constexpr int kMinimumCommandThreads = 8;
 
 int main(int argc, char** argv) {
   quillmark::platform::initHttpGlobal();
+  quillmark::host::installDiagnosticsSink();
   quillmark::host::registerAppScheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
