@@ -66,12 +66,7 @@ int runExport(const ExportOptions& options, const CommonOptions& common) {
   if (request.format == results::ExportFormat::PdfWithImages && !request.sourceFolder) {
     printError("no source folder is known for this batch (--source DIR): the pages show their thumbnails");
   }
-  results::ExportResult result;
-  try {
-    result = results::generateOutput(request, options.out, interrupt.token());
-  } catch (const util::CancelledError&) {
-    return kExitCancelled;
-  }
+  const results::ExportResult result = results::generateOutput(request, options.out, interrupt.token());
   report(result, common.json);
   if (const auto message = results::pageXmlLeftOutMessage(result.leftOut, request.records.size())) {
     printError(*message);

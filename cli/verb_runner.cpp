@@ -45,6 +45,16 @@ const Verb& chosenVerb(const Verb& verb, VerbArguments& arguments) {
   return verb;
 }
 
+// The one place a failure becomes an exit status: 130 for a cancelled operation, which says
+// nothing (Ctrl+C asked for it); 1 for any other, with its message. An exception that is not
+// the core's own is a fault we did not foresee, and says so. Usage errors exit 2 above.
+int exitAfter(const std::exception& failure) {
+  const auto* error = dynamic_cast<const util::Error*>(&failure);
+  if (error && error->kind() == util::ErrorKind::Cancelled) return kExitCancelled;
+  printError(error ? std::string(failure.what()) : std::string("internal error: ") + failure.what());
+  return kExitFailed;
+}
+
 }  // namespace
 
 int runVerb(const Verb& verb, int argc, char** argv) {
@@ -63,14 +73,8 @@ int runVerb(const Verb& verb, int argc, char** argv) {
     printError(usage.message);
     std::cerr << "usage: " << kProgram << " " << running->name << " " << running->synopsis << "\n";
     return kExitUsage;
-  } catch (const util::CancelledError&) {
-    return kExitCancelled;
-  } catch (const util::Error& error) {
-    printError(error.what());
-    return kExitFailed;
-  } catch (const std::exception& error) {
-    printError(std::string("internal error: ") + error.what());
-    return kExitFailed;
+  } catch (const std::exception& failure) {
+    return exitAfter(failure);
   }
 }
 

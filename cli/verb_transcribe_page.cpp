@@ -94,12 +94,7 @@ int runTranscribePage(const PageOptions& options, const CommonOptions& common) {
   page.stop = interrupt.token();
   page.linePositions = options.linePositions;
   page.warn = [](const std::string& text) { printError(text); };
-  engine::DriverResult result;
-  try {
-    result = engine::transcribePage(page);
-  } catch (const util::CancelledError&) {
-    return kExitCancelled;
-  }
+  const engine::DriverResult result = engine::transcribePage(page);
   const std::optional<Json> positions = options.linePositions ? lineRecordFor(options.image, image, result) : std::nullopt;
   if (common.json) {
     printJsonLine(resultRecord(result, positions));

@@ -8,13 +8,13 @@
 #include "core/storage/page_store.hpp"
 #include "core/storage/versions.hpp"
 #include "core/util/error.hpp"
+#include "core/util/log.hpp"
 #include "core/util/uuid.hpp"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <iostream>
 
 namespace quillmark::processing {
 namespace {
@@ -64,7 +64,7 @@ engine::DriverResult callDriver(const RunContext& run, const engine::ProviderSet
   page.linePositions = run.linePositions;
   page.services = run.services.client;
   page.timing = run.services.driverTiming;
-  page.warn = [](const std::string& message) { std::cerr << message << std::endl; };
+  page.warn = [](const std::string& message) { util::logWarning(message); };
   page.waiting = announceWaits(run, label);
   return run.services.transcribe ? run.services.transcribe(page) : engine::transcribePage(page);
 }
@@ -85,10 +85,9 @@ void recordDuration(const RunContext& run, const std::string& fileName, long lon
                              "s (avg: " + oneDecimal(run.tracker.getAverageMs() / 1000.0) + "s)"));
 }
 
-bool isAbort(const std::exception& failure) {
+bool isCancellation(const std::exception& failure) {
   const auto* error = dynamic_cast<const util::Error*>(&failure);
-  if (error && error->kind() == util::ErrorKind::Cancelled) return true;
-  return std::string(failure.what()).find("aborted") != std::string::npos;
+  return error && error->kind() == util::ErrorKind::Cancelled;
 }
 
 void queueChange(const RunContext& run, const PageWork& work, nlohmann::ordered_json fields) {
@@ -163,7 +162,7 @@ std::optional<std::filesystem::path> keepForVersions(const RunContext& run, cons
   try {
     return run.keptImages->keep(image);
   } catch (const std::exception& failure) {
-    std::cerr << "[Quillmark] " << work.task.fileName << " kept for no versions: " << failure.what() << std::endl;
+    util::logWarning(util::kAppTag, work.task.fileName + " kept for no versions: " + failure.what());
     return std::nullopt;
   }
 }
@@ -206,7 +205,9 @@ PageWorkerResult runPageWorker(const RunContext& run, const PageWork& work) {
     return transcribeOnce(run, work, signal);
   } catch (const std::exception& failure) {
     if (runToken.stop_requested()) return {};
-    if (signal.timedOut() && isAbort(failure)) {
+    // The time-out stops the request through its signal, so the page's failure is a
+    // cancellation; any other failure after the time-out is the page's own.
+    if (signal.timedOut() && isCancellation(failure)) {
       const long long seconds = std::llround(run.tracker.getHardTimeoutMs() / 1000.0);
       run.batcher.addLog(warning("Timeout after " + std::to_string(seconds) + "s: " + work.task.fileName +
                                  " - will retry at end"));

@@ -63,6 +63,42 @@ INSTANTIATE_TEST_SUITE_P(
                     "DataError: the arguments of needs_text are not what it expects"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A core error without a name of its own reaches the page named by its kind; a named one
+// keeps its name whatever its kind.
+struct KindCase {
+  const char* name;
+  util::ErrorKind kind;
+  const char* errorName;
+  const char* payload;
+};
+
+class CoreErrorReplies : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(CoreErrorReplies, AreNamedForThePage) {
+  CommandTable table;
+  table.add("fail", [](const nlohmann::json&, CommandContext&) -> nlohmann::json {
+    throw util::Error(GetParam().kind, "it went wrong", GetParam().errorName);
+  });
+  CommandContext context{"win-1", nullptr};
+  const CommandReply reply = table.run("fail", "{}", context);
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.payload, GetParam().payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CoreErrorReplies,
+    ::testing::Values(KindCase{"invalid", util::ErrorKind::Invalid, "", "DataError: it went wrong"},
+                      KindCase{"unreadable", util::ErrorKind::Format, "", "DataError: it went wrong"},
+                      KindCase{"io", util::ErrorKind::Io, "", "OperationError: it went wrong"},
+                      KindCase{"provider", util::ErrorKind::Provider, "", "OperationError: it went wrong"},
+                      KindCase{"internal", util::ErrorKind::Internal, "", "OperationError: it went wrong"},
+                      KindCase{"cancelled", util::ErrorKind::Cancelled, "", "AbortError: it went wrong"},
+                      KindCase{"named_invalid", util::ErrorKind::Invalid, "Operation",
+                               "OperationError: it went wrong"},
+                      KindCase{"named_provider", util::ErrorKind::Provider, "RateLimit",
+                               "RateLimitError: it went wrong"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(StandardTable, ListsTheApplicationCommands) {
   EXPECT_TRUE(CommandTable::standard().contains("app_info"));
   EXPECT_FALSE(CommandTable::standard().contains("eval"));

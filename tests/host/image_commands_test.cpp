@@ -116,17 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ImageCommandFailures,
     ::testing::Values(
         FailureCase{"corrupt_pdf", "pdf_page_count", "broken.pdf", Json::object(),
-                    "broken.pdf could not be opened as a PDF"},
+                    "DataError: broken.pdf could not be opened as a PDF"},
         FailureCase{"picture_under_a_pdf_name", "pdf_page_count", "dot.png", Json::object(),
                     "DataError: Not a supported document: dot.png"},
         FailureCase{"pdf_under_a_picture_name", "image_preview", "liar.jpg", Json::object(),
-                    "Failed to load image"},
+                    "DataError: Failed to load image"},
         FailureCase{"not_a_document", "image_load", "notes.txt", Json::object(),
                     "DataError: Not a supported document: notes.txt"},
         FailureCase{"relative_path", "image_load", "", Json::object(),
                     "DataError: The path must be absolute: p1.png"},
         FailureCase{"edits_out_of_range", "image_preview", "p1.png", Json{{"edits", {{"rotation", 45}}}},
-                    "Invalid image edits: rotation must be a multiple of 90"}),
+                    "DataError: Invalid image edits: rotation must be a multiple of 90"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImageCommands, PdfPagesAreCounted) { EXPECT_EQ(run("pdf_page_count", {{"path", path("ledger.pdf")}}), 3); }

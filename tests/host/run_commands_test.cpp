@@ -141,7 +141,7 @@ TEST_F(RunCommands, ARunningBatchIsNotDeletedAndARenameMadeMeanwhileIsKept) {
   EXPECT_EQ(run("run_lock_held", {{"batchId", batchId}}).payload, "true");
   const CommandReply deleted = run("batch_delete", {{"batchId", batchId}});
   EXPECT_FALSE(deleted.ok);
-  EXPECT_EQ(deleted.payload, "Batch " + batchId +
+  EXPECT_EQ(deleted.payload, "DataError: Batch " + batchId +
                                  " is being processed in another window or process; it can be deleted when that run "
                                  "has stopped");
   EXPECT_TRUE(run("batch_rename", {{"batchId", batchId}, {"name", "Renamed meanwhile"}}).ok);

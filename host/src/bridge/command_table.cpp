@@ -3,6 +3,24 @@
 #include "core/util/error.hpp"
 
 namespace quillmark::host {
+namespace {
+
+// A core error without a name of its own reaches the page named by its kind; a cancelled
+// operation as the AbortError a user abort is on the page.
+std::string pageErrorText(const util::Error& error) {
+  if (!error.name().empty()) return error.bridgeText();
+  switch (error.kind()) {
+    case util::ErrorKind::Invalid:
+    case util::ErrorKind::Format: return std::string("DataError: ") + error.what();
+    case util::ErrorKind::Cancelled: return std::string("AbortError: ") + error.what();
+    case util::ErrorKind::Io:
+    case util::ErrorKind::Provider:
+    case util::ErrorKind::Internal: break;
+  }
+  return std::string("OperationError: ") + error.what();
+}
+
+}  // namespace
 
 void addRunCommands(CommandTable& table);  // run_commands.cpp
 void addSourceFolderCommands(CommandTable& table);  // source_folder_commands.cpp
@@ -69,7 +87,7 @@ CommandReply CommandTable::run(const std::string& name, const std::string& argsJ
     const nlohmann::json reply = handler->second(args, context);
     return {true, reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
   } catch (const util::Error& error) {
-    return {false, error.bridgeText()};
+    return {false, pageErrorText(error)};
   } catch (const nlohmann::json::exception&) {
     return {false, "DataError: the arguments of " + name + " are not what it expects"};
   } catch (const std::exception& error) {

@@ -4,12 +4,16 @@
 
 #include "core/processing/run_session.hpp"
 #include "core/storage/batch_store.hpp"
+#include "core/util/error.hpp"
 #include "tests/core/processing/run_fixture.hpp"
 #include "tests/support/fake_providers.hpp"
 #include "tests/support/steady_provider.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace quillmark::processing::test {
@@ -158,6 +162,51 @@ TEST_F(LiveRun, APageThatTimesOutOnceIsRetriedAtTheEndAndCountsOnce) {
   EXPECT_EQ(platform::readJsonFile(batch(id) / "transcriptions" / "page.json")->value("transcription", ""),
             "The page text");
 }
+
+// Once a page's time-out has fired, only a cancellation is the time-out (the page is tried
+// again at the end), whatever its message says; any other failure is the page's own.
+struct FailureAfterTimeOut {
+  const char* name;
+  util::ErrorKind kind;
+  const char* message;
+  bool retriedAtTheEnd;
+};
+
+class PageTimeOut : public LiveRun, public ::testing::WithParamInterface<FailureAfterTimeOut> {};
+
+TEST_P(PageTimeOut, IsDecidedByTheKindOfFailure) {
+  std::atomic<int> calls{0};
+  LiveRunRequest slow = request("http://127.0.0.1:9", {image("page")});
+  slow.services.hardTimeoutMs = 600;
+  slow.services.transcribe = [&calls](const engine::PageTranscription& page) {
+    if (calls++ == 0) {
+      std::mutex mutex;
+      std::condition_variable_any stopped;
+      std::unique_lock lock(mutex);
+      stopped.wait(lock, page.stop, [] { return false; });
+      throw util::Error(GetParam().kind, GetParam().message);
+    }
+    engine::DriverResult result;
+    result.text = "The page text";
+    result.model = "gpt-test";
+    return result;
+  };
+  run(std::move(slow));
+
+  const bool retried = GetParam().retriedAtTheEnd;
+  EXPECT_EQ(calls, retried ? 2 : 1);
+  EXPECT_EQ(window_.logged("warning: Timeout after 1s: page.jpg - will retry at end"), retried);
+  EXPECT_EQ(window_.logged(std::string("error: Failed: page.jpg - ") + GetParam().message), !retried);
+  EXPECT_EQ(window_.field("processingStats")["completed"], retried ? 1 : 0);
+  EXPECT_EQ(window_.field("processingStats")["failed"], retried ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, PageTimeOut,
+    ::testing::Values(FailureAfterTimeOut{"CancellationInAnyWords", util::ErrorKind::Cancelled, "Stopped", true},
+                      FailureAfterTimeOut{"ProviderFailureThatSaysAborted", util::ErrorKind::Provider,
+                                          "The upstream connection was aborted", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LiveRun, ARateLimitIsWaitedOutAndThePageCountsOnce) {
   testing::FakeProviderServer provider;
