@@ -6,7 +6,7 @@
 #include "cli/interrupt.hpp"
 #include "cli/output.hpp"
 #include "cli/provider_choice.hpp"
-#include "core/engine/reply_text.hpp"
+#include "core/engine/stop_kind.hpp"
 #include "core/engine/transcribe_page.hpp"
 #include "core/images/page_encoding.hpp"
 #include "core/lines/line_record.hpp"
@@ -37,7 +37,7 @@ Json resultRecord(const engine::DriverResult& result, const std::optional<Json>&
   if (result.cost) record["cost"] = *result.cost;
   if (result.finishReason) record["finishReason"] = *result.finishReason;
   if (result.linesMissing) record["linesMissing"] = *result.linesMissing;
-  if (result.stoppedEarly) record["stoppedEarly"] = *result.stoppedEarly;
+  if (result.stoppedEarly) record["stoppedEarly"] = engine::stopKindName(*result.stoppedEarly);
   record["usedFallback"] = result.usedFallback;
   if (positions) record["positions"] = *positions;
   return record;
@@ -69,12 +69,7 @@ void printNotes(const engine::DriverResult& result, const std::optional<Json>& p
     printError("line positions for " + std::to_string(boxed) + " of " + std::to_string((*positions)["lines"].size()) +
                " lines (" + (*positions)["source"].get<std::string>() + "); --json prints them");
   }
-  if (result.stoppedEarly) {
-    const auto kind = *result.stoppedEarly == "loop"    ? engine::StopKind::Loop
-                      : *result.stoppedEarly == "limit" ? engine::StopKind::Limit
-                                                        : engine::StopKind::Recited;
-    printError("Stopped early. " + std::string(engine::stopNotice(kind)));
-  }
+  if (result.stoppedEarly) printError("Stopped early. " + std::string(engine::stopNotice(*result.stoppedEarly)));
 }
 
 int runTranscribePage(const PageOptions& options, const CommonOptions& common) {

@@ -35,7 +35,7 @@ nlohmann::ordered_json linesOfCutText(const std::string& cutText, const nlohmann
 DriverResult cutAtLoop(DriverResult result) {
   result.text = cutLoop(result.text);
   if (result.lines) result.lines = linesOfCutText(result.text, *result.lines);
-  result.stoppedEarly = "loop";
+  result.stoppedEarly = StopKind::Loop;
   return result;
 }
 
@@ -71,13 +71,13 @@ DriverResult recoverRecited(PageRequests& requests, const ModelSettings& setting
       if (!kind) return candidate;
       if (*kind == StopKind::Loop) candidate.text = cutLoop(candidate.text);
       if (characterCount(candidate.text) > characterCount(accepted.text)) {
-        candidate.stoppedEarly = stopKindName(*kind);
+        candidate.stoppedEarly = *kind;
         return candidate;
       }
     }
   }
   accepted.cost = totalCost;
-  accepted.stoppedEarly = "recited";
+  accepted.stoppedEarly = StopKind::Recited;
   return accepted;
 }
 
@@ -88,7 +88,7 @@ DriverResult recoverEarlyStop(PageRequests& requests, const ModelSettings& setti
   const auto kind = classifyStop(accepted.finishReason.value_or(""), accepted.text);
   if (!kind) return accepted;
   if (*kind == StopKind::Limit) {
-    accepted.stoppedEarly = "limit";
+    accepted.stoppedEarly = StopKind::Limit;
     return accepted;
   }
   if (*kind == StopKind::Loop) return cutAtLoop(std::move(accepted));

@@ -2,6 +2,8 @@
 // Rules that turn a model's reply into page text and judge how the reply ended. Pure
 // functions; thread-safe.
 
+#include "core/engine/stop_kind.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,13 +30,6 @@ bool isNormalFinish(std::string_view finishReason);
 // Removes the "14: " prefixes a numbered retry asked for, but only from numbers that keep
 // rising, so text that itself starts with "2:" after line 2 is kept.
 std::string stripLineNumbers(std::string_view text);
-
-enum class StopKind { Loop, Limit, Recited };
-
-// "loop", "limit", "recited".
-const char* stopKindName(StopKind kind);
-// The notice the progress log, the editor and the export notes show for the kind.
-std::string_view stopNotice(StopKind kind);
 
 // Nothing for a normal finish; else Loop when the text ends in a loop, Limit for a limit
 // finish, and Recited for every other abnormal finish (a safety stop included).

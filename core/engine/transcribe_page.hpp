@@ -6,6 +6,7 @@
 
 #include "core/engine/model_settings.hpp"
 #include "core/engine/provider_client.hpp"
+#include "core/engine/stop_kind.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -34,7 +35,7 @@ struct DriverResult {
   std::optional<double> cost;  // every request this page needed with that model
   std::optional<std::string> finishReason;
   std::optional<std::string> linesMissing;
-  std::optional<std::string> stoppedEarly;  // "loop", "limit" or "recited"
+  std::optional<StopKind> stoppedEarly;
   bool usedFallback = false;
 };
 

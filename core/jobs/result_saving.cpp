@@ -16,7 +16,7 @@ constexpr const char* kBatchVersionPrefix = "batch-";
 
 struct PageText {
   std::string text;
-  std::optional<std::string> stoppedEarly;
+  std::optional<engine::StopKind> stoppedEarly;
   bool counts = false;
 };
 
@@ -26,10 +26,8 @@ PageText pageTextOf(const ResultItem& item) {
   PageText page;
   if (item.text) page.text = engine::extractTranscription(*item.text);
   const std::string finish = item.finishReason.value_or("");
-  if (const auto stop = engine::classifyStop(finish, page.text)) {
-    page.stoppedEarly = engine::stopKindName(*stop);
-    if (*stop == engine::StopKind::Loop) page.text = engine::cutLoop(page.text);
-  }
+  page.stoppedEarly = engine::classifyStop(finish, page.text);
+  if (page.stoppedEarly == engine::StopKind::Loop) page.text = engine::cutLoop(page.text);
   page.counts = !item.refused && (!util::isBlank(page.text) || engine::isRecitationFinish(finish));
   return page;
 }
@@ -51,7 +49,7 @@ storage::TranscriptionRecord pageRecord(const RemoteStagingRecord& staged, const
   record.sourceLastModified = staged.sourceLastModified;
   record.cost = item.cost;
   record.edits = staged.edits;
-  record.stoppedEarly = page.stoppedEarly;
+  record.stoppedEarly = engine::stopKindField(page.stoppedEarly);
   return record;
 }
 
@@ -66,7 +64,7 @@ SavedResult saveVersion(const std::filesystem::path& batchFolder, const RemoteSt
   version.transcription = page.text;
   version.timestamp = storage::nowIso();
   version.cost = item.cost;
-  version.stoppedEarly = page.stoppedEarly;
+  version.stoppedEarly = engine::stopKindField(page.stoppedEarly);
   storage::saveVersion(batchFolder, version);
   return SavedResult::VersionSaved;
 }

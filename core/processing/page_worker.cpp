@@ -1,6 +1,6 @@
 #include "core/processing/page_worker.hpp"
 
-#include "core/engine/reply_text.hpp"
+#include "core/engine/stop_kind.hpp"
 #include "core/images/thumbnails.hpp"
 #include "core/processing/request_signal.hpp"
 #include "core/processing/run_update.hpp"
@@ -29,13 +29,6 @@ std::string oneDecimal(double value) {
 
 long long elapsedMs(SteadyClock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - since).count();
-}
-
-std::optional<engine::StopKind> stopKindOf(const std::string& name) {
-  if (name == "loop") return engine::StopKind::Loop;
-  if (name == "limit") return engine::StopKind::Limit;
-  if (name == "recited") return engine::StopKind::Recited;
-  return std::nullopt;
 }
 
 // A wait between attempts reaches the window at once, as a log line and as the `retryWait`
@@ -73,8 +66,7 @@ engine::DriverResult callDriver(const RunContext& run, const engine::ProviderSet
 void logDriverNotes(const RunContext& run, const std::string& label, const engine::DriverResult& result) {
   if (result.linesMissing) run.batcher.addLog(warning("No line positions for " + label + ": " + *result.linesMissing));
   if (!result.stoppedEarly) return;
-  const auto kind = stopKindOf(*result.stoppedEarly);
-  const std::string notice = kind ? std::string(engine::stopNotice(*kind)) : *result.stoppedEarly;
+  const std::string notice(engine::stopNotice(*result.stoppedEarly));
   run.batcher.addLog(warning("Stopped early: " + label + ". " + notice));
 }
 
@@ -127,7 +119,7 @@ storage::TranscriptionRecord makeRecord(const RunContext& run, const PageWork& w
   record.cost = result.cost;
   record.positions = linePositions(run, work, result, page.image);
   record.edits = recordEdits(work.task);
-  record.stoppedEarly = result.stoppedEarly;
+  record.stoppedEarly = engine::stopKindField(result.stoppedEarly);
   return record;
 }
 
@@ -244,7 +236,7 @@ bool runVersionWorker(const RunContext& run, const PageWork& work, const std::st
     version.timestamp = storage::nowIso();
     version.cost = result.cost;
     version.positions = linePositions(run, work, result, image);
-    version.stoppedEarly = result.stoppedEarly;
+    version.stoppedEarly = engine::stopKindField(result.stoppedEarly);
     try {
       storage::saveVersion(run.batchFolder, version);
     } catch (const std::exception& failure) {

@@ -1,6 +1,6 @@
 #include "core/review/reprocess.hpp"
 
-#include "core/engine/reply_text.hpp"
+#include "core/engine/stop_kind.hpp"
 #include "core/images/image_edits.hpp"
 #include "core/images/page_encoding.hpp"
 #include "core/images/page_task.hpp"
@@ -24,13 +24,6 @@ constexpr const char* kSourceMissing = "Source file not found. Please relocate t
 std::string_view dataUrlPayload(std::string_view dataUrl) {
   const auto comma = dataUrl.find(',');
   return comma == std::string_view::npos ? dataUrl : dataUrl.substr(comma + 1);
-}
-
-std::optional<engine::StopKind> stopKindOf(const std::string& name) {
-  for (const auto kind : {engine::StopKind::Loop, engine::StopKind::Limit, engine::StopKind::Recited}) {
-    if (name == engine::stopKindName(kind)) return kind;
-  }
-  return std::nullopt;
 }
 
 void logTo(const ReprocessRequest& request, processing::LogEntry entry) {
@@ -85,8 +78,7 @@ engine::DriverResult transcribeWith(const ReprocessRequest& request, const std::
 void logDriverNotes(const ReprocessRequest& request, const std::string& model, const engine::DriverResult& result) {
   if (result.linesMissing) logTo(request, processing::warning("No line positions from " + model + ": " + *result.linesMissing));
   if (!result.stoppedEarly) return;
-  const auto kind = stopKindOf(*result.stoppedEarly);
-  const std::string notice = kind ? std::string(engine::stopNotice(*kind)) : *result.stoppedEarly;
+  const std::string notice(engine::stopNotice(*result.stoppedEarly));
   logTo(request, processing::warning("Stopped early with " + model + ". " + notice));
 }
 
@@ -105,7 +97,7 @@ storage::VersionRecord makeVersion(const ReprocessRequest& request, const PageTo
   version.timestamp = storage::nowIso();
   version.cost = result.cost;
   version.positions = lines::buildLineRecord(input);
-  version.stoppedEarly = result.stoppedEarly;
+  version.stoppedEarly = engine::stopKindField(result.stoppedEarly);
   version.edits = page.edits;
   return version;
 }

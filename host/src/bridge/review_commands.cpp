@@ -10,16 +10,16 @@
 #include "host/src/bridge/window_runs.hpp"
 #include "host/src/bridge/window_stops.hpp"
 
-#include "core/engine/reply_text.hpp"
+#include "core/engine/stop_kind.hpp"
+#include "core/frontend/api_key.hpp"
 #include "core/images/source_page.hpp"
 #include "core/lines/line_mapping.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/platform/credential_store.hpp"
-#include "core/frontend/api_key.hpp"
-#include "core/review/reprocess.hpp"
 #include "core/review/batch_search.hpp"
 #include "core/review/page_overlay.hpp"
 #include "core/review/page_save.hpp"
+#include "core/review/reprocess.hpp"
 #include "core/review/version_labels.hpp"
 #include "core/review/word_diff.hpp"
 #include "core/storage/batch_list.hpp"
@@ -63,7 +63,7 @@ storage::LoadedBatch loadBatchOf(const Json& args) {
 
 OrderedJson stopNotices() {
   OrderedJson notices = OrderedJson::object();
-  for (const auto kind : {engine::StopKind::Loop, engine::StopKind::Limit, engine::StopKind::Recited}) {
+  for (const engine::StopKind kind : engine::kStopKinds) {
     notices[engine::stopKindName(kind)] = std::string(engine::stopNotice(kind));
   }
   return notices;

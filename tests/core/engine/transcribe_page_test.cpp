@@ -42,7 +42,7 @@ struct DriverCase {
   std::string error{};
   std::vector<long long> waitsMs{};
   std::size_t requests = 0;
-  std::optional<std::string> stoppedEarly{};
+  std::optional<StopKind> stoppedEarly{};
   std::optional<std::string> linesMissing{};
   std::optional<double> cost{};
   bool usedFallback = false;
@@ -102,12 +102,12 @@ const std::vector<DriverCase> kDriverCases = {
      .script = {chatCompletionReply("Dear Sir, I am", "length")},
      .text = "Dear Sir, I am",
      .requests = 1,
-     .stoppedEarly = "limit"},
+     .stoppedEarly = StopKind::Limit},
     {.name = "LoopIsCut",
      .script = {chatCompletionReply(kLoopText, "length")},
      .text = "The letter begins here and so on",
      .requests = 1,
-     .stoppedEarly = "loop"},
+     .stoppedEarly = StopKind::Loop},
     {.name = "BlankRecitationGoesToNumberedRetry",
      .script = {geminiReply("", "RECITATION"), geminiReply("1: First line\n2: Second line")},
      .provider = "google",
@@ -118,14 +118,14 @@ const std::vector<DriverCase> kDriverCases = {
      .script = {costed("First part of the page", 0.01, "recitation"), costed("1: First", 0.02, "recitation")},
      .text = "First part of the page",
      .requests = 2,
-     .stoppedEarly = "recited",
+     .stoppedEarly = StopKind::Recited,
      .cost = 0.03},
     {.name = "NumberedRetryRateLimitedIsWaitedOut",
      .script = {chatCompletionReply("First part", "content_filter"), errorReply(429, "busy", "5")},
      .text = "First part",
      .waitsMs = {5007},
      .requests = 2,
-     .stoppedEarly = "recited"},
+     .stoppedEarly = StopKind::Recited},
     {.name = "ModelLinesAccepted",
      .script = {chatCompletionReply(R"({"lines":[{"box_2d":[100,200,300,400],"text":"Dear Sir"}]})")},
      .model = kGridModel,
@@ -143,7 +143,7 @@ const std::vector<DriverCase> kDriverCases = {
      .linePositions = true,
      .text = "Dear Sir\nand so on",
      .requests = 1,
-     .stoppedEarly = "loop",
+     .stoppedEarly = StopKind::Loop,
      .lines = R"([{"text":"Dear Sir","box":[0.0,0.0,0.5,0.1]},{"text":"and so on","box":[0.0,0.1,1.0,0.2]}])",
      .requestsWithPositions = 1},
     {.name = "PixelLinesCutAtLimitThenPlainCutToo",
@@ -154,7 +154,7 @@ const std::vector<DriverCase> kDriverCases = {
      .linePositions = true,
      .text = "Dear Sir",
      .requests = 2,
-     .stoppedEarly = "limit",
+     .stoppedEarly = StopKind::Limit,
      .linesMissing = "the page was too long for line positions, and the transcription without them "
                      "also stopped at the output limit, so it may be incomplete",
      .requestsWithPositions = 1},

@@ -208,6 +208,23 @@ INSTANTIATE_TEST_SUITE_P(
                                           "The upstream connection was aborted", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The driver's stop kind reaches the progress log as its notice and the saved page as its name.
+TEST_F(LiveRun, APageThatStoppedEarlyIsLoggedAndSavedWithWhy) {
+  LiveRunRequest cut = request("http://127.0.0.1:9", {image("page")});
+  cut.services.transcribe = [](const engine::PageTranscription&) {
+    engine::DriverResult result;
+    result.text = "The page te";
+    result.model = "gpt-test";
+    result.stoppedEarly = engine::StopKind::Limit;
+    return result;
+  };
+  const std::string id = run(std::move(cut));
+
+  const std::string notice(engine::stopNotice(engine::StopKind::Limit));
+  EXPECT_TRUE(window_.logged("warning: Stopped early: page.jpg. " + notice));
+  EXPECT_EQ(platform::readJsonFile(batch(id) / "transcriptions" / "page.json")->value("stoppedEarly", ""), "limit");
+}
+
 TEST_F(LiveRun, ARateLimitIsWaitedOutAndThePageCountsOnce) {
   testing::FakeProviderServer provider;
   provider.script({testing::errorReply(429, "Rate limit reached", "1"), testing::chatCompletionReply("Text")});
