@@ -202,7 +202,7 @@ TEST_F(RunVerbs, ResumeTakesProviderAndModelAndWarnsOfAnotherProviderThanTheBatc
   const auto undoPage = [&] {
     auto saved = manifest(id);
     saved["files"][0]["status"] = "error";
-    util::writeJsonFile(folder / "work" / "batches" / id / "manifest.json", saved);
+    platform::writeJsonFile(folder / "work" / "batches" / id / "manifest.json", saved);
     std::filesystem::remove(transcriptions(id) / (saved["files"][0]["id"].get<std::string>() + ".json"));
   };
   const std::string warning = "Batch " + id + " was made with OpenAI; resuming with OpenRouter. Use --provider openai";
@@ -217,7 +217,7 @@ TEST_F(RunVerbs, ResumeTakesProviderAndModelAndWarnsOfAnotherProviderThanTheBatc
       QUILLMARK_CLI_PATH, {"resume", id, "--provider", "openai", "--model", "gpt-resumed", "--working-folder", work}, env);
   EXPECT_EQ(onItsOwn.exitStatus, 0) << onItsOwn.err;
   EXPECT_EQ(onItsOwn.err.find("was made with"), std::string::npos) << onItsOwn.err;
-  const auto record = util::readJsonFile(transcriptions(id) / (manifest(id)["files"][0]["id"].get<std::string>() + ".json"));
+  const auto record = platform::readJsonFile(transcriptions(id) / (manifest(id)["files"][0]["id"].get<std::string>() + ".json"));
   ASSERT_TRUE(record);
   EXPECT_EQ((*record)["provider"], "openai");
   EXPECT_EQ((*record)["model"], "gpt-resumed");

@@ -5,7 +5,7 @@
 #include "core/platform/app_database.hpp"
 #include "core/storage/handle_store.hpp"
 #include "core/storage/working_folder.hpp"
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/window_runs.hpp"
 #include "tests/host/recording_services.hpp"
