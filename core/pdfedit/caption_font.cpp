@@ -1,7 +1,7 @@
 #include "core/pdfedit/caption_font.hpp"
 
 #include "core/results/unicode_font.hpp"
-#include "core/results/utf8.hpp"
+#include "core/util/utf8.hpp"
 #include "core/util/error.hpp"
 
 #include <mupdf/fitz.h>
@@ -28,7 +28,7 @@ double CaptionFont::width(std::string_view utf8) const {
   fz_var(position);
   fz_try(ctx) {
     while (position < utf8.size()) {
-      const auto c = static_cast<int>(results::nextCodePoint(utf8, position));
+      const auto c = static_cast<int>(util::nextCodePoint(utf8, position));
       total += fz_advance_glyph(ctx, font_, fz_encode_character(ctx, font_, c), 0);
     }
   }

@@ -1,7 +1,7 @@
 #include "core/pdfedit/clip_composition.hpp"
 
 #include "core/pdfedit/caption_font.hpp"
-#include "core/results/utf8.hpp"
+#include "core/util/utf8.hpp"
 #include "core/util/error.hpp"
 
 #include <opencv2/imgproc.hpp>
@@ -99,7 +99,7 @@ std::vector<std::string> brokenWord(const std::string& word, double width, const
   size_t position = 0;
   while (position < word.size()) {
     const size_t start = position;
-    results::nextCodePoint(word, position);
+    util::nextCodePoint(word, position);
     const std::string character = word.substr(start, position - start);
     if (!pieces.back().empty() && font.width(pieces.back() + character) > width) pieces.emplace_back();
     pieces.back() += character;

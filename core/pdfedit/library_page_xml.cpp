@@ -4,7 +4,7 @@
 #include "core/cleanup/library_cleanups.hpp"
 #include "core/cleanup/native_image_scale.hpp"
 #include "core/cleanup/page_drawing.hpp"
-#include "core/engine/line_alignment.hpp"
+#include "core/lines/line_alignment.hpp"
 #include "core/images/image_codec.hpp"
 #include "core/library/doc_hash.hpp"
 #include "core/library/document_text_access.hpp"
@@ -92,7 +92,7 @@ RenderedImage renderPage(images::PdfDocument& document, int page, double scale, 
   return {std::move(jpeg), {pixels.cols, pixels.rows}};
 }
 
-Json boxJson(const engine::Box& box) { return Json::array({box[0], box[1], box[2], box[3]}); }
+Json boxJson(const lines::Box& box) { return Json::array({box[0], box[1], box[2], box[3]}); }
 
 struct PageLines {
   std::string text;
@@ -106,7 +106,7 @@ PageLines placedLines(const cleanup::PageDrawing& drawing, const std::optional<c
   if (cleanup) {
     text = cleanup->cleanedText;
     for (const auto& placement :
-         engine::placeLinesOnWords(engine::nonEmptyLines(text), placementWords(drawing.words))) {
+         lines::placeLinesOnWords(lines::nonEmptyLines(text), placementWords(drawing.words))) {
       Json line{{"text", placement.text}};
       if (placement.box) line["box"] = boxJson(*placement.box);
       lines.push_back(std::move(line));

@@ -1,6 +1,6 @@
 #include "core/pdfedit/winansi_text.hpp"
 
-#include "core/results/utf8.hpp"
+#include "core/util/utf8.hpp"
 
 #include <array>
 
@@ -46,7 +46,7 @@ std::string foldToWinAnsi(std::string_view utf8) {
   out.reserve(utf8.size());
   size_t position = 0;
   while (position < utf8.size()) {
-    const char32_t c = results::nextCodePoint(utf8, position);
+    const char32_t c = util::nextCodePoint(utf8, position);
     if (c == '\r') {
       if (position < utf8.size() && utf8[position] == '\n') ++position;
       out += '\n';

@@ -10,7 +10,7 @@ constexpr double kSameLineCentres = 0.5;  // of the larger height
 constexpr double kSmallestGap = -0.5;     // overlap allowed, of the larger height
 constexpr double kLargestGap = 1.5;
 
-engine::Box boxOf(const cleanup::OcrWord& word) {
+lines::Box boxOf(const cleanup::OcrWord& word) {
   return {word.cx - word.w / 2, word.cy - word.h / 2, word.cx + word.w / 2, word.cy + word.h / 2};
 }
 
@@ -26,7 +26,7 @@ bool continuesLine(const cleanup::OcrWord& previous, const cleanup::OcrWord& wor
 std::vector<WordLine> groupWordsIntoLines(const std::vector<cleanup::OcrWord>& words, images::PageBox page) {
   std::vector<WordLine> lines;
   for (size_t i = 0; i < words.size(); ++i) {
-    const engine::Box box = boxOf(words[i]);
+    const lines::Box box = boxOf(words[i]);
     if (i > 0 && continuesLine(words[i - 1], words[i], page)) {
       WordLine& line = lines.back();
       line.text += " " + words[i].str;
@@ -39,8 +39,8 @@ std::vector<WordLine> groupWordsIntoLines(const std::vector<cleanup::OcrWord>& w
   return lines;
 }
 
-std::vector<engine::PageWord> placementWords(const std::vector<cleanup::OcrWord>& words) {
-  std::vector<engine::PageWord> placed;
+std::vector<lines::PageWord> placementWords(const std::vector<cleanup::OcrWord>& words) {
+  std::vector<lines::PageWord> placed;
   placed.reserve(words.size());
   for (const cleanup::OcrWord& word : words) placed.push_back({word.str, boxOf(word), std::nullopt});
   return placed;

@@ -2,7 +2,7 @@
 // A page's OCR words grouped into text lines, for pages whose lines no clean-up gives.
 
 #include "core/cleanup/ocr_word.hpp"
-#include "core/engine/line_placement.hpp"
+#include "core/lines/line_placement.hpp"
 #include "core/images/pdf_document.hpp"
 
 #include <string>
@@ -12,7 +12,7 @@ namespace quillmark::pdfedit {
 
 struct WordLine {
   std::string text;   // its words joined by spaces
-  engine::Box box{};  // the union of its words, as fractions of the page
+  lines::Box box{};  // the union of its words, as fractions of the page
 };
 
 // Words in drawing order. A word joins the previous word's line when their vertical centres
@@ -21,6 +21,6 @@ struct WordLine {
 std::vector<WordLine> groupWordsIntoLines(const std::vector<cleanup::OcrWord>& words, images::PageBox page);
 
 // The words as the line placement reads them.
-std::vector<engine::PageWord> placementWords(const std::vector<cleanup::OcrWord>& words);
+std::vector<lines::PageWord> placementWords(const std::vector<cleanup::OcrWord>& words);
 
 }  // namespace quillmark::pdfedit

@@ -109,7 +109,7 @@ TEST_F(BatchVerbs, ListShowRenameAndDeleteABatch) {
 TEST_F(BatchVerbs, SearchAcrossBatchesPrintsMatchesWithGrepsExitStatus) {
   writeBatch("batch-old", "2025-01-01T10:00:00.000Z", {"p1"});
   writeBatch("batch-new", "2026-01-01T10:00:00.000Z", {"p1"});
-  util::writeJsonFile(batch("batch-old") / "transcriptions" / "p1.json",
+  platform::writeJsonFile(batch("batch-old") / "transcriptions" / "p1.json",
                       {{"fileId", "p1"}, {"fileName", "p1.jpg"}, {"transcription", "Baptisms\nJohn Srnith of Ashby"},
                        {"model", "m"}, {"provider", "openai"}, {"timestamp", "2025-01-01T10:00:00.000Z"}});
   const std::string folder = "--working-folder=" + (home / "work").string();

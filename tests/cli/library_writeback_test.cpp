@@ -3,7 +3,7 @@
 
 #include "core/cleanup/cleanup_record.hpp"
 #include "core/library/doc_hash.hpp"
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "tests/cli/library_verbs.hpp"
 
 #include <gmock/gmock.h>
@@ -35,7 +35,7 @@ protected:
     record.provider = "openai";
     record.createdAt = "2026-12-15T10:00:00.000Z";
     fs::create_directories(cache() / "cleanups");
-    util::writeJsonFile(cache() / "cleanups" / (record.docHash + "_p" + std::to_string(page) + ".json"),
+    platform::writeJsonFile(cache() / "cleanups" / (record.docHash + "_p" + std::to_string(page) + ".json"),
                         cleanup::toJson(record));
   }
 
