@@ -8,7 +8,7 @@
 #include "core/library/doc_hash.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/storage/working_folder.hpp"
-#include "core/util/json_file.hpp"
+#include "core/platform/json_file.hpp"
 #include "tests/host/recording_services.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/text_pdf.hpp"
@@ -50,7 +50,7 @@ protected:
     record.cleanedText = "The Harrington family";
     record.createdAt = "2026-12-15T10:00:00.000Z";
     fs::create_directories(root / "QUILLMARK_CACHE" / "cleanups");
-    util::writeJsonFile(root / "QUILLMARK_CACHE" / "cleanups" / (record.docHash + "_p1.json"), cleanup::toJson(record));
+    platform::writeJsonFile(root / "QUILLMARK_CACHE" / "cleanups" / (record.docHash + "_p1.json"), cleanup::toJson(record));
   }
 
   CommandReply run(const std::string& command, Json args) {
