@@ -16,6 +16,7 @@
 #include "core/jobs/batch_send.hpp"
 #include "core/platform/app_database.hpp"
 #include "core/processing/run_session.hpp"
+#include "core/state/providers.hpp"
 #include "core/storage/handle_store.hpp"
 #include "core/util/error.hpp"
 
@@ -115,6 +116,17 @@ int runTranscribe(const TranscribeOptions& options, const CommonOptions& common)
   return finishRun(session, printer, interrupt, common.json);
 }
 
+// The providers whose batch service --batch can use, as the provider table says.
+std::string batchServiceProviders() {
+  std::string ids;
+  for (const state::ProviderInfo& provider : state::providerTable()) {
+    if (!provider.batchJobs) continue;
+    if (!ids.empty()) ids += ", ";
+    ids += provider.id;
+  }
+  return ids;
+}
+
 std::vector<Flag<TranscribeOptions>> transcribeFlags() {
   using Options = TranscribeOptions;
   std::vector<Flag<Options>> flags = providerFlags(&Options::provider, false);
@@ -140,7 +152,8 @@ std::vector<Flag<TranscribeOptions>> transcribeFlags() {
       {"--line-positions", "", "record where each line is on the page",
        [](Options& options, const std::string&) { options.run.linePositions = true; }},
       {"--batch", "",
-       "send every page to the provider's batch service (anthropic, google) at\nabout half the price; prints the batch id once the jobs are sent, and\n`jobs poll` collects the results",
+       "send every page to the provider's batch service (" + batchServiceProviders() +
+           ") at\nabout half the price; prints the batch id once the jobs are sent, and\n`jobs poll` collects the results",
        [](Options& options, const std::string&) { options.batch = true; }},
   };
   flags.insert(flags.end(), own.begin(), own.end());
