@@ -228,7 +228,9 @@ TEST_F(RunVerbs, ResumeTakesProviderAndModelAndWarnsOfAnotherProviderThanTheBatc
 // at a time, so a rename made during the run survives the run's own saves.
 TEST_F(RunVerbs, WhileABatchRunsAnotherHomeCannotResumeOrDeleteItAndItsRenameIsKept) {
   constexpr int kPages = 8;
-  testing::SteadyProviderServer provider(600ms);
+  // Slow enough that the three commands below, each a fresh quillmark-cli, all start while the
+  // run still holds the batch, even on a loaded machine.
+  testing::SteadyProviderServer provider(1200ms);
   for (int page = 1; page <= kPages; ++page) testing::writeJpeg(folder / "docs" / ("p" + std::to_string(page) + ".jpg"));
   auto elsewhere = environment(provider);
   elsewhere[0].second = otherHome.path().string();
