@@ -157,7 +157,9 @@ TEST_F(WriteBackVerbs, AKillAtAnyMomentLeavesTheOldOrTheNewPdf) {
     SCOPED_TRACE("killed after " + std::to_string(moment) + "/" + std::to_string(kMoments) + " of a run");
     std::ofstream(library / "big.pdf", std::ios::binary | std::ios::trunc) << original;
     fs::remove(library / "big.bak.pdf");
-    runKilledAfter(writeBack, whole * moment / kMoments);
+    // The last kill comes well after an unhurried run would have ended, so one run surely renames
+    // even when this machine is slower than during the timed run.
+    runKilledAfter(writeBack, moment == kMoments ? whole * 3 : whole * moment / kMoments);
 
     const std::string now = bytesOf(library / "big.pdf");
     const auto check = testing::runProcess("/usr/bin/qpdf", {"--check", (library / "big.pdf").string()});

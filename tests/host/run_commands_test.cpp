@@ -99,7 +99,12 @@ TEST_F(RunCommands, ARunReportsToItsOwnWindowUntilItEnds) {
   const std::string batchId = fields["currentBatch"]["id"];
   EXPECT_EQ(fields["currentBatch"]["status"], "completed");
   EXPECT_TRUE(std::filesystem::exists(home / "work" / "batches" / batchId / "transcriptions" / "queue-1.json"));
-  const CommandReply held = run("run_lock_held", {{"batchId", batchId}});
+  // The run thread lets go of the batch just after its last report.
+  CommandReply held = run("run_lock_held", {{"batchId", batchId}});
+  for (int wait = 0; wait < 200 && held.payload != "false"; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    held = run("run_lock_held", {{"batchId", batchId}});
+  }
   EXPECT_EQ(held.payload, "false");
   const CommandReply state = run("run_state", Json::object());
   EXPECT_EQ(Json::parse(state.payload)["isProcessing"], false);
