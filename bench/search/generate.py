@@ -17,16 +17,14 @@ import argparse
 import json
 import os
 import random
-import importlib.util
+import runpy
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def load(name, path):
-    spec = importlib.util.spec_from_file_location(name, os.path.join(HERE, "..", path))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "..", path), run_name=name))
 
 
 # Both generators are called generate.py; each is loaded under a name of its own.

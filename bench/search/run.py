@@ -23,20 +23,19 @@ run is in the last column, since the machine is shared.
 
 import argparse
 import glob
-import importlib.util
 import json
 import os
+import runpy
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("index_run", os.path.join(HERE, "..", "library-index", "run.py"))
-index_run = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(index_run)
+index_run = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "..", "library-index", "run.py"), run_name="index_run"))
 
 QUERIES = [
     ("exact", "Harrington", "Harrington", [["rg", "-i", "-w", "-l", "Harrington"], ["ugrep", "-r", "-i", "-w", "-l", "Harrington"]]),
