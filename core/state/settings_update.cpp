@@ -2,19 +2,18 @@
 
 #include "core/state/providers.hpp"
 #include "core/state/run_mode.hpp"
+#include "core/state/settings_limits.hpp"
 #include "core/state/settings_normalise.hpp"
 #include "core/util/error.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <sstream>
 
 namespace quillmark::state {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr int kMinimumThreads = 1;
-constexpr int kMaximumThreads = 5;
 
 [[noreturn]] void invalid(const std::string& message) {
   throw util::Error(util::ErrorKind::Invalid, message);
@@ -40,11 +39,30 @@ bool sameKind(const Json& current, const Json& value) {
   return current.type() == value.type();
 }
 
-// Values a screen limits, checked here so the CLI cannot store what the app would not.
-void checkLimits(const std::string& path, const Json& value) {
-  if (path == "threadCount" && (value.get<long long>() < kMinimumThreads || value.get<long long>() > kMaximumThreads)) {
-    invalid("threadCount must be from 1 to 5");
+// 5 as "5" and 0.5 as "0.5", as the user would type them.
+std::string numberText(double number) {
+  if (std::floor(number) == number) return std::to_string(static_cast<long long>(number));
+  return Json(number).dump();
+}
+
+void checkRange(const std::string& path, const Json& value, const NumberRange& range) {
+  const double number = value.get<double>();
+  if (number < range.min || number > range.max) {
+    invalid(path + " must be from " + numberText(range.min) + " to " + numberText(range.max));
   }
+}
+
+// The range of providers.{id}.primaryModel.{field} or fallbackModel.{field}, if it has one.
+const NumberRange* modelRangeOf(const std::vector<std::string>& parts) {
+  if (parts.size() != 4 || parts[0] != "providers") return nullptr;
+  if (parts[2] != "primaryModel" && parts[2] != "fallbackModel") return nullptr;
+  return modelFieldRange(parts[3]);
+}
+
+// Values a screen limits, checked here so the CLI cannot store what the app would not.
+void checkLimits(const std::string& path, const std::vector<std::string>& parts, const Json& value) {
+  if (path == "threadCount") checkRange(path, value, kThreadCountRange);
+  if (const NumberRange* range = modelRangeOf(parts)) checkRange(path, value, *range);
   if (path == "theme" && value != "system" && value != "light" && value != "dark") {
     invalid("theme must be system, light or dark");
   }
@@ -86,7 +104,7 @@ Json setSettingByPath(const Json& settings, const std::string& path, const std::
   if (current.is_object()) invalid(path + " is not a plain setting");
   const Json value = readValue(valueText);
   if (!sameKind(current, value)) invalid(path + " must be " + std::string(current.type_name()));
-  checkLimits(path, value);
+  checkLimits(path, parts, value);
   const auto now = std::chrono::system_clock::now();
   // A top-level field goes through updateSettings so that its rules apply.
   if (parts.size() == 1) return normaliseSettings(updateSettings(settings, Json{{parts[0], value}}), now);

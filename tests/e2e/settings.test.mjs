@@ -1,8 +1,9 @@
 // The settings view as a new user meets it: opened from the header, an OpenAI key pasted while
 // OpenRouter transcribes (the key reaches the credential store, the transcribing provider
-// stays), a primary model chosen in the single-model picker, and the provider's reset, declined
-// and then accepted; the local server's test and a manual check of the model list, both through
-// the host against loopback servers.
+// stays), a primary model chosen in the single-model picker, custom parameters added and one
+// renamed onto a taken name, and the provider's reset, declined and then accepted; the local
+// server's test and presets, and a manual check of the model list, both through the host against
+// loopback servers; every tab; and settings that quillmark-cli changes while the window is open.
 
 import assert from "node:assert/strict";
 import http from "node:http";
@@ -27,6 +28,7 @@ import {
 const OPENAI_KEY = "sk-test-openai-5f2c9e";
 
 let app;
+let home;
 let page;
 let questionAnswers;
 let servers;
@@ -59,7 +61,7 @@ function startServers() {
 
 before(async () => {
   servers = await startServers();
-  const home = await makeHome();
+  home = await makeHome();
   const working = path.join(home.root, "Quillmark");
   await mkdir(working, { recursive: true });
   await runCli(home, ["folder", "set", working]);
@@ -135,6 +137,38 @@ test("a primary model is chosen in the single-model picker", async () => {
   await inBothThemes(page, "settings-models");
 });
 
+test("custom parameters get free names, and a rename onto a taken name is refused with a message", async () => {
+  const parameters = () => storeValue(page, (s) => s.settings.providers.openai.primaryModel.customParameters ?? {});
+  await clickButton(page, "+ Add Parameter");
+  await clickButton(page, "+ Add Parameter");
+  await until(app, async () => Object.keys(await parameters()).length === 2, "two parameters");
+  await page.type('input[aria-label="Value of param_1"]', "0.5");
+  await until(app, async () => (await parameters()).param_1 === 0.5, "the value stored as a number");
+
+  // Typed a letter at a time, "param_" is free on the way; "param_1" is not, and leaving the
+  // field undoes the whole rename.
+  const names = await page.$$('input[aria-label="Parameter name"]');
+  await names[1].click({ clickCount: 3 });
+  await names[1].type("param_1");
+  const message = await page.waitForSelector(".settings-param-message");
+  const refusal = 'There is already a parameter named "param_1".';
+  assert.equal(await message.evaluate((node) => node.textContent), refusal);
+  await page.click('input[aria-label="Value of param_1"]');
+  await until(app, async () => (await names[1].evaluate((input) => input.value)) === "param_2", "the name back");
+  await sleep(300);
+  assert.deepEqual(await parameters(), { param_1: 0.5, param_2: "" });
+  const stored = await hostCommand(page, "settings_load");
+  assert.deepEqual(stored.state.settings.providers.openai.primaryModel.customParameters, { param_1: 0.5, param_2: "" });
+  assert.equal(await page.$eval(".settings-param-message", (node) => node.textContent), refusal);
+  await page.mouse.move(0, 0);
+  await page.$eval(".settings-params", (node) => node.scrollIntoView({ block: "center" }));
+  await inBothThemes(page, "settings-parameters");
+
+  await names[1].click({ clickCount: 3 });
+  await names[1].type("seed");
+  await until(app, async () => JSON.stringify(await parameters()) === JSON.stringify({ param_1: 0.5, seed: "" }), "the rename");
+});
+
 test("resetting the provider asks first: declined keeps everything, accepted removes the key", async () => {
   await answerQuestions(questionAnswers, [false]);
   await clickButton(page, "Reset OpenAI to Defaults");
@@ -150,6 +184,7 @@ test("resetting the provider asks first: declined keeps everything, accepted rem
   const openai = await storeValue(page, (s) => s.settings.providers.openai);
   assert.equal(openai.apiKey, "");
   assert.equal(openai.primaryModel.model, "gpt-6.1-terra");
+  assert.equal(openai.primaryModel.customParameters, undefined, "the default record has no custom parameters");
   assert.equal(await page.$eval('input[aria-label="OpenAI API key"]', (input) => input.value), "");
 });
 
@@ -200,4 +235,30 @@ test("the Storage tab shows the working folder and what its batches take", async
     await sleep(200);
     await inBothThemes(page, `settings-${tab}`);
   }
+});
+
+test("settings quillmark-cli changes while the window is open are shown, and never undone by the window's next save", async () => {
+  await page.click('.settings-tab[data-tab="system"]');
+  await page.waitForSelector('input[name="theme"][value="system"]:checked');
+  await runCli(home, ["settings", "set", "theme", "dark"]);
+  // The window is looked at again (the user comes back from the terminal).
+  await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+  await page.waitForSelector('input[name="theme"][value="dark"]:checked', { timeout: 30_000 });
+
+  // A change the window has not seen yet stays when the window saves one of its own, and
+  // reaches the window with that save's answer.
+  await runCli(home, ["settings", "set", "threadCount", "4"]);
+  await page.click('.settings-tab[data-tab="exports"]');
+  await page.waitForSelector(".settings-exports");
+  await runCli(home, ["settings", "set", "librarySortByFileName", "false"]);
+  await page.click('button[aria-label="Record where each line is on the page"]');
+  await until(app, async () => (await storeValue(page, (s) => s.settings.librarySortByFileName)) === false, "the CLI's change in the window");
+  const { stdout } = await runCli(home, ["settings", "show", "--json"]);
+  const shown = JSON.parse(stdout);
+  assert.deepEqual([shown.threadCount, shown.librarySortByFileName, shown.linePositions, shown.theme], [4, false, true, "dark"]);
+  assert.equal(await storeValue(page, (s) => s.settings.threadCount), 4);
+
+  await page.click('.settings-tab[data-tab="system"]');
+  await page.click('input[name="theme"][value="system"]');
+  await until(app, async () => JSON.parse((await runCli(home, ["settings", "show", "--json"])).stdout).theme === "system", "the theme back");
 });

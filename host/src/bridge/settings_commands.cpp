@@ -44,11 +44,10 @@ nlohmann::json saveSettings(const nlohmann::json& args, CommandContext& context)
   // window or quillmark-cli made meanwhile stays.
   const auto [text, written] = args.contains("base") ? store.saveChanges(Json::parse(args.at("base").dump()), state)
                                                      : store.save(state);
-  if (written) {
-    const Json normalised = state::parseSettingsPart(text, std::chrono::system_clock::now()).state;
-    tellOtherWindows(context, "qm:settings", Json{{"text", text}, {"state", normalised}});
-  }
-  return Json{{"text", text}};
+  const Json normalised = state::parseSettingsPart(text, std::chrono::system_clock::now()).state;
+  if (written) tellOtherWindows(context, "qm:settings", Json{{"text", text}, {"state", normalised}});
+  // The stored part itself: a change another process made meanwhile reaches the window with it.
+  return Json{{"text", text}, {"state", normalised}};
 }
 
 void addLocalStorageCommands(CommandTable& table) {
@@ -91,8 +90,9 @@ void addLocalStorageCommands(CommandTable& table) {
 void addSettingsCommands(CommandTable& table) {
   // settings_load {} -> {text, version, state}: the shared settings part, normalised.
   table.add("settings_load", [](const nlohmann::json&, CommandContext&) { return loadSettings(); });
-  // settings_save {state, base?} -> {text}: stores the settings part with every key blanked;
-  // with `base` (the part the window last loaded or wrote) only the fields it changed.
+  // settings_save {state, base?} -> {text, state}: stores the settings part with every key
+  // blanked; with `base` (the part the window last loaded or wrote) only the fields it changed.
+  // Answers the stored part as it is afterwards, normalised.
   table.add("settings_save", [](const nlohmann::json& args, CommandContext& context) {
     return saveSettings(args, context);
   });

@@ -1,5 +1,6 @@
 // What the settings screen asks of the host beyond the stored settings: the default records its
-// Reset buttons write back (the defaults live in the core, never in the page), and the local
+// Reset buttons write back and the ranges of its sliders (both live in the core, never in the
+// page, so quillmark-cli refuses what the screen could not set), and the local
 // model server's connection test. The host asks nothing of the network itself: the core's
 // allow-listed client sends the test request.
 
@@ -8,6 +9,7 @@
 #include "core/engine/local_server_test.hpp"
 #include "core/engine/provider_client.hpp"
 #include "core/state/settings_defaults.hpp"
+#include "core/state/settings_limits.hpp"
 
 namespace quillmark::host {
 
@@ -16,6 +18,8 @@ void addSettingsScreenCommands(CommandTable& table) {
   table.add("settings_defaults", [](const nlohmann::json&, CommandContext&) {
     return nlohmann::json(state::defaultSettings());
   });
+  // settings_limits {} -> {temperature, maxTokens, threadCount}: each {min, max, step}.
+  table.add("settings_limits", [](const nlohmann::json&, CommandContext&) { return state::settingsLimitsJson(); });
   // local_server_test {baseUrl, apiKey?} -> {ok, text}: one GET of the server's model list.
   table.add("local_server_test", [](const nlohmann::json& args, CommandContext&) {
     const std::string baseUrl = args.value("baseUrl", std::string());

@@ -47,7 +47,7 @@ export interface HostCommands {
 
   // The settings part of the store, kept in the app database and shared by every window.
   settings_load: { args: Nothing; reply: SettingsLoadReply };
-  settings_save: { args: { state: Record<string, unknown>; base?: Record<string, unknown> }; reply: { text: string } };
+  settings_save: { args: { state: Record<string, unknown>; base?: Record<string, unknown> }; reply: { text: string; state: Record<string, unknown> } };
 
   // Key-value local storage shared by every window (the extension storage lives here).
   local_storage_get: { args: { keys: string[] }; reply: Record<string, string> };
@@ -202,6 +202,7 @@ export interface HostCommands {
   // The settings screen: the default settings record its resets write back, and the local
   // model server's connection test.
   settings_defaults: { args: Nothing; reply: Settings };
+  settings_limits: { args: Nothing; reply: SettingsLimits };
   local_server_test: { args: { baseUrl: string; apiKey?: string }; reply: { ok: boolean; text: string } };
 
   // The search language's operators, as the help and the search boxes' operator help list them.
@@ -222,6 +223,19 @@ export interface SavedFileEvent {
 }
 
 /** The stored settings part, normalised by the core; `text` is what is stored (or null). */
+export interface NumberRange {
+  min: number;
+  max: number;
+  step: number;
+}
+
+/** The ranges the screens allow for numbers the user sets, from the core. */
+export interface SettingsLimits {
+  temperature: NumberRange;
+  maxTokens: NumberRange;
+  threadCount: NumberRange;
+}
+
 export interface SettingsLoadReply {
   text: string | null;
   version: number;

@@ -1,5 +1,7 @@
 // The primary model's custom parameters: name and value per row, typed values stored as
-// booleans, numbers or text. Each row keeps the text as typed, so "0." can become "0.5".
+// booleans, numbers or text (customParameters.ts). Each row keeps its texts as typed, so "0."
+// can become "0.5" and a name can pass through a taken one on its way to a free one; what the
+// rules refuse is shown under the row and never stored.
 
 import { useEffect, useState } from "react";
 
@@ -11,46 +13,97 @@ import {
   setParameterValue,
   type CustomParameters as Parameters,
   type ParameterValue,
-} from "./settingsRules";
+} from "./customParameters";
 
 interface RowProps {
   name: string;
   value: ParameterValue;
-  rename: (to: string) => void;
-  setValue: (text: string) => void;
+  /** Returns why the rename was refused, or null when it was stored. */
+  rename: (to: string) => string | null;
+  setValue: (value: ParameterValue) => void;
   remove: () => void;
 }
 
+function storedValueOf(text: string): ParameterValue | undefined {
+  const typed = customParameterValue(text);
+  return "value" in typed ? typed.value : undefined;
+}
+
 function ParameterRow({ name, value, rename, setValue, remove }: RowProps) {
-  const [text, setText] = useState(String(value));
+  const [nameText, setNameText] = useState(name);
+  const [valueText, setValueText] = useState(String(value));
+  const [nameMessage, setNameMessage] = useState<string | null>(null);
+  // The field is marked while it holds a refused name; the message outlives that.
+  const [nameRefused, setNameRefused] = useState(false);
+  const [valueMessage, setValueMessage] = useState<{ text: string; refused: boolean } | null>(null);
+  // The name when the field was entered: a rename refused at the end goes back to it whole.
+  const [nameWhenEntered, setNameWhenEntered] = useState(name);
+  // Take a name or value that changed elsewhere, but not one this row's own text stands for.
+  useEffect(() => setNameText(name), [name]);
   useEffect(() => {
-    // Take a value that changed elsewhere, but not one this row's own text stands for.
-    if (customParameterValue(text) !== value) setText(String(value));
+    if (storedValueOf(valueText) === value) return;
+    setValueText(String(value));
+    setValueMessage(null);
   }, [value]);
+
+  const typeName = (text: string) => {
+    setNameText(text);
+    const refusal = rename(text);
+    setNameMessage(refusal);
+    setNameRefused(refusal !== null);
+  };
+  const typeValue = (text: string) => {
+    setValueText(text);
+    const typed = customParameterValue(text);
+    if ("refused" in typed) {
+      setValueMessage({ text: typed.refused, refused: true });
+      return;
+    }
+    setValueMessage(typed.note ? { text: typed.note, refused: false } : null);
+    setValue(typed.value);
+  };
+  // Each letter renames the entry while the name is free. A name still refused when the field
+  // is left undoes the whole rename (also the free names typed on the way to it); the message
+  // stays to say why.
+  const leaveName = () => {
+    if (!nameRefused) return;
+    setNameRefused(false);
+    if (nameWhenEntered !== name && rename(nameWhenEntered) === null) return;
+    setNameText(name);
+  };
+  const messages = [nameMessage, valueMessage?.text ?? null].filter((message): message is string => message !== null);
   return (
-    <div className="settings-param-row">
-      <input
-        className="input settings-input"
-        aria-label="Parameter name"
-        placeholder="key"
-        value={name}
-        spellCheck={false}
-        onChange={(event) => rename(event.target.value)}
-      />
-      <input
-        className="input settings-input"
-        aria-label={`Value of ${name}`}
-        placeholder="value"
-        value={text}
-        spellCheck={false}
-        onChange={(event) => {
-          setText(event.target.value);
-          setValue(event.target.value);
-        }}
-      />
-      <button type="button" className="icon-button settings-icon" title="Remove parameter" aria-label={`Remove ${name}`} onClick={remove}>
-        ×
-      </button>
+    <div className="settings-param">
+      <div className="settings-param-row">
+        <input
+          className={`input settings-input${nameRefused ? " is-invalid" : ""}`}
+          aria-label="Parameter name"
+          aria-invalid={nameRefused}
+          placeholder="key"
+          value={nameText}
+          spellCheck={false}
+          onChange={(event) => typeName(event.target.value)}
+          onFocus={() => setNameWhenEntered(name)}
+          onBlur={leaveName}
+        />
+        <input
+          className={`input settings-input${valueMessage?.refused ? " is-invalid" : ""}`}
+          aria-invalid={valueMessage?.refused === true}
+          aria-label={`Value of ${name}`}
+          placeholder="value"
+          value={valueText}
+          spellCheck={false}
+          onChange={(event) => typeValue(event.target.value)}
+        />
+        <button type="button" className="icon-button settings-icon" title="Remove parameter" aria-label={`Remove ${name}`} onClick={remove}>
+          ×
+        </button>
+      </div>
+      {messages.map((message) => (
+        <p key={message} className="field-hint settings-param-message" role="status">
+          {message}
+        </p>
+      ))}
     </div>
   );
 }
@@ -74,8 +127,13 @@ export function CustomParameters({
           key={index}
           name={name}
           value={value}
-          rename={(to) => onChange(renameParameter(params, name, to))}
-          setValue={(text) => onChange(setParameterValue(params, name, text))}
+          rename={(to) => {
+            const outcome = renameParameter(params, name, to);
+            if ("refused" in outcome) return outcome.refused;
+            if (outcome.params !== params) onChange(outcome.params);
+            return null;
+          }}
+          setValue={(typed) => onChange(setParameterValue(params, name, typed))}
           remove={() => onChange(removeParameter(params, name))}
         />
       ))}

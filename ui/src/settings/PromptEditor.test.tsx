@@ -6,7 +6,7 @@ import { buttonNamed, click, mount, press, type Mounted } from "../models/picker
 import type { SavedPrompt } from "../state/types";
 import { CustomParameters } from "./CustomParameters";
 import { PromptEditor } from "./PromptEditor";
-import type { CustomParameters as Params } from "./settingsRules";
+import type { CustomParameters as Params } from "./customParameters";
 
 let shown: Mounted | null = null;
 let state: { text: string; id: string | null; saved: SavedPrompt[] };
@@ -134,5 +134,25 @@ describe("custom parameter rows", () => {
     fill(name, "temperature");
     expect(Object.entries(params)).toEqual([["top_k", 40], ["temperature", 0.5]]);
     expect((shown.container.querySelector('input[aria-label="Value of temperature"]') as HTMLInputElement).value).toBe("0.5");
+  });
+
+  it("refuse a rename onto a taken name with a message, and undo it whole once the field is left", async () => {
+    shown = await mount(<ParamsHarness />);
+    click(buttonNamed(shown.container, "+ Add Parameter"));
+    const name = shown.container.querySelectorAll('input[aria-label="Parameter name"]')[1] as HTMLInputElement;
+    const message = () => shown!.container.querySelector(".settings-param-message")?.textContent ?? null;
+    await act(async () => name.dispatchEvent(new FocusEvent("focusin", { bubbles: true })));
+    // Typed a letter at a time: "top_" is free and taken at once, "top_k" is not.
+    fill(name, "top_");
+    fill(name, "top_k");
+    expect(params).toEqual({ top_k: 40, top_: "" });
+    expect(message()).toBe('There is already a parameter named "top_k".');
+    await act(async () => name.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
+    expect(params).toEqual({ top_k: 40, param_2: "" });
+    expect(name.value).toBe("param_2");
+    expect(message()).toBe('There is already a parameter named "top_k".');
+    fill(name, "top_kk");
+    expect(params).toEqual({ top_k: 40, top_kk: "" });
+    expect(message()).toBeNull();
   });
 });

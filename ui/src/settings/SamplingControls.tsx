@@ -1,20 +1,20 @@
 // Temperature and max tokens: a check box that switches each on (on when unset) and a slider
-// that is disabled while it is off.
+// that is disabled while it is off. The sliders' ranges come from the core.
 
+import type { NumberRange } from "../bootstrap/commands";
 import type { ModelSettings } from "../state/types";
+import { useSettingsLimits } from "./useSettingsDefaults";
 
 interface SliderRowProps {
   label: string;
   enabled: boolean;
   value: number;
-  min: number;
-  max: number;
-  step: number;
+  range: NumberRange | undefined;
   onEnable: (enabled: boolean) => void;
   onValue: (value: number) => void;
 }
 
-function SliderRow({ label, enabled, value, min, max, step, onEnable, onValue }: SliderRowProps) {
+function SliderRow({ label, enabled, value, range, onEnable, onValue }: SliderRowProps) {
   return (
     <div className={`settings-slider${enabled ? "" : " is-off"}`}>
       <label className="settings-check">
@@ -26,11 +26,11 @@ function SliderRow({ label, enabled, value, min, max, step, onEnable, onValue }:
       <input
         type="range"
         aria-label={label}
-        min={min}
-        max={max}
-        step={step}
+        min={range?.min}
+        max={range?.max}
+        step={range?.step}
         value={value}
-        disabled={!enabled}
+        disabled={!enabled || !range}
         onChange={(event) => onValue(Number(event.target.value))}
       />
     </div>
@@ -44,15 +44,14 @@ export function SamplingControls({
   model: ModelSettings;
   change: (partial: Partial<ModelSettings>) => void;
 }) {
+  const limits = useSettingsLimits();
   return (
     <div className="settings-sampling">
       <SliderRow
         label="Temperature"
         enabled={model.temperatureEnabled !== false}
         value={model.temperature}
-        min={0}
-        max={1}
-        step={0.1}
+        range={limits?.temperature}
         onEnable={(temperatureEnabled) => change({ temperatureEnabled })}
         onValue={(temperature) => change({ temperature })}
       />
@@ -60,9 +59,7 @@ export function SamplingControls({
         label="Max Tokens"
         enabled={model.maxTokensEnabled !== false}
         value={model.maxTokens}
-        min={1000}
-        max={16000}
-        step={1000}
+        range={limits?.maxTokens}
         onEnable={(maxTokensEnabled) => change({ maxTokensEnabled })}
         onValue={(maxTokens) => change({ maxTokens })}
       />

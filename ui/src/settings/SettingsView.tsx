@@ -1,11 +1,12 @@
 // The settings view: back to the New screen, the tabs, and under them the version and the
 // privacy policy. Every change is stored at once; there is nothing to save or cancel.
 
-import { useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 
 import { PRIVACY_POLICY_PAGE } from "../shell/links";
 import { openExternal } from "../shell/openExternal";
 import { useAppVersion } from "../shell/useAppVersion";
+import { flushApiKeyWrites, refreshStoredSettings } from "../state/startup";
 import { appStore } from "../state/store";
 import type { ProviderId } from "../state/types";
 import { ExportsTab } from "./ExportsTab";
@@ -43,6 +44,16 @@ export function SettingsView() {
   const [edited, setEdited] = useState<ProviderId>(() => appStore().getState().settings.selectedProvider);
   const defaults = useSettingsDefaults();
   const version = useAppVersion();
+  // Shows what is stored now, also what quillmark-cli changed; a key typed just before leaving
+  // is sent at once, so a run started next finds it.
+  useEffect(() => {
+    refreshStoredSettings();
+    return flushApiKeyWrites;
+  }, []);
+  const chooseTab = (next: SettingsTab) => {
+    setTab(next);
+    refreshStoredSettings();
+  };
 
   let panel: ReactNode = null;
   if (tab === "models") panel = <ModelsTab edited={edited} setEdited={setEdited} defaults={defaults} />;
@@ -59,7 +70,7 @@ export function SettingsView() {
         </button>
         <h1>Settings</h1>
       </header>
-      <TabBar open={tab} choose={setTab} />
+      <TabBar open={tab} choose={chooseTab} />
       <div className="settings-panel" role="tabpanel" data-tab={tab}>
         {panel}
       </div>

@@ -1,53 +1,7 @@
 import { describe, expect, it } from "vitest";
 
-import {
-  addParameter,
-  customParameterValue,
-  formatBytes,
-  removeParameter,
-  renameParameter,
-  resetModelSettings,
-} from "./settingsRules";
+import { formatBytes, resetModelSettings } from "./settingsRules";
 import type { ModelSettings } from "../state/types";
-
-describe("custom parameter values", () => {
-  it.each([
-    ["0.5", 0.5],
-    ["42", 42],
-    ["-1e3", -1000],
-    ["true", true],
-    ["false", false],
-    ["True", "True"],
-    ["", ""],
-    ["  ", "  "],
-    ["Infinity", "Infinity"],
-    ["0.5x", "0.5x"],
-    ["json_object", "json_object"],
-  ])("%j is stored as %j", (typed, stored) => {
-    expect(customParameterValue(typed)).toStrictEqual(stored);
-  });
-});
-
-describe("custom parameter entries", () => {
-  it("names new entries after the count, so one added after a removal replaces its namesake", () => {
-    let params = addParameter(addParameter({}));
-    expect(params).toEqual({ param_1: "", param_2: "" });
-    params = { ...params, param_2: 7 };
-    params = addParameter(removeParameter(params, "param_1"));
-    expect(params).toEqual({ param_2: "" });
-  });
-
-  it("moves a value to its new name in place, and the same name changes nothing", () => {
-    const params = { top_k: 40, seed: 1, stop: "END" };
-    const renamed = renameParameter(params, "seed", "random_seed");
-    expect(Object.entries(renamed)).toEqual([["top_k", 40], ["random_seed", 1], ["stop", "END"]]);
-    expect(renameParameter(params, "seed", "seed")).toBe(params);
-  });
-
-  it("a rename onto an existing name keeps the renamed value there", () => {
-    expect(renameParameter({ a: 1, b: 2 }, "b", "a")).toEqual({ a: 2 });
-  });
-});
 
 describe("resetting model settings", () => {
   it("writes the defaults over the current settings and keeps fields the defaults lack", () => {

@@ -1,5 +1,5 @@
-// The settings screen's rules as plain functions: tabs, provider labels, custom parameters,
-// model-settings resets and the size format. No React here, so each rule is tested alone.
+// The settings screen's rules as plain functions: tabs, provider labels, model-settings resets
+// and the size format. No React here, so each rule is tested alone.
 
 import { providerShortLabel, providerTable } from "../state/providers";
 import type { ModelSettings, ProviderId } from "../state/types";
@@ -33,47 +33,6 @@ export const LOCAL_SERVER_PRESETS: ReadonlyArray<{ label: string; baseUrl: strin
   { label: "llama.cpp", baseUrl: "http://localhost:8080/v1" },
   { label: "vLLM", baseUrl: "http://localhost:8000/v1" },
 ];
-
-export type ParameterValue = string | number | boolean;
-export type CustomParameters = Record<string, ParameterValue>;
-
-/** A typed value as stored: "true"/"false" as booleans, a finite number as a number, else text. */
-export function customParameterValue(text: string): ParameterValue {
-  if (text === "true") return true;
-  if (text === "false") return false;
-  // Blank text would read as 0, and "Infinity" cannot travel in JSON: both stay text.
-  if (text.trim() !== "") {
-    const number = Number(text);
-    if (Number.isFinite(number)) return number;
-  }
-  return text;
-}
-
-/** Moves the value to the new name, keeping the entry's place; the same name changes nothing. */
-export function renameParameter(params: CustomParameters, from: string, to: string): CustomParameters {
-  if (from === to || !(from in params)) return params;
-  const renamed: CustomParameters = {};
-  for (const [name, value] of Object.entries(params)) {
-    if (name === to) continue;
-    renamed[name === from ? to : name] = value;
-  }
-  return renamed;
-}
-
-export function setParameterValue(params: CustomParameters, name: string, text: string): CustomParameters {
-  return { ...params, [name]: customParameterValue(text) };
-}
-
-/** Adds "param_{count + 1}" with an empty value (which replaces an entry of that name). */
-export function addParameter(params: CustomParameters): CustomParameters {
-  return { ...params, [`param_${Object.keys(params).length + 1}`]: "" };
-}
-
-export function removeParameter(params: CustomParameters, name: string): CustomParameters {
-  const rest = { ...params };
-  delete rest[name];
-  return rest;
-}
 
 /** The provider's default model settings over the current ones; fields the default lacks stay. */
 export function resetModelSettings(current: ModelSettings, defaults: ModelSettings): ModelSettings {

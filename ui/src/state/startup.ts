@@ -1,5 +1,5 @@
 // Creates and loads the window's store inside the host, and keeps it in step with the other
-// windows and the stored settings.
+// windows, other processes and the stored settings.
 
 import type { Bridge } from "../bootstrap/bridge";
 import { type ApiKeyCache, providerOfAccount } from "./apiKeys";
@@ -26,6 +26,28 @@ export function settingsHost(bridge: Bridge): SettingsHost {
   };
 }
 
+let windowPersistence: Persistence | null = null;
+let windowKeys: ApiKeyCache | null = null;
+
+/** Reads the stored settings again (the Settings screen opens; the window is looked at again). */
+export function refreshStoredSettings(): void {
+  windowPersistence?.refresh().catch((error) => console.error("[Quillmark] the settings could not be read again:", error));
+}
+
+/** Sends the API keys still waiting for typing to pause, so nothing that starts next misses them. */
+export function flushApiKeyWrites(): void {
+  windowKeys?.flush();
+}
+
+/** Another process (quillmark-cli) may have changed the settings while the window was elsewhere. */
+function refreshWhenLookedAt(): void {
+  window.addEventListener("focus", refreshStoredSettings);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "visible") refreshStoredSettings();
+  });
+  window.addEventListener("pagehide", flushApiKeyWrites);
+}
+
 export async function startAppStore(bridge: Bridge, keys: ApiKeyCache, extension: ExtensionStorage): Promise<AppStore> {
   const host = settingsHost(bridge);
   const session = sessionStorageOrNull();
@@ -48,6 +70,9 @@ export async function startAppStore(bridge: Bridge, keys: ApiKeyCache, extension
       extension.notifyStoredChanges(payload as Record<string, { oldValue: string | null; newValue: string | null }>);
     }
   });
+  windowPersistence = persistence;
+  windowKeys = keys;
+  refreshWhenLookedAt();
   installAppStore(store);
   return store;
 }

@@ -84,7 +84,7 @@ describe("API keys", () => {
     const calls = { getMany: vi.fn(async () => ({ "apiKey.google": "g-old" })), set: vi.fn(async () => null), remove: vi.fn(async () => null) };
     calls.set.mockRejectedValueOnce(new Error("OperationError: credential store unavailable: no bus"));
     const warn = vi.fn();
-    const keys = new ApiKeyCache(calls, warn);
+    const keys = new ApiKeyCache(calls, warn, 0);
     await keys.load(["apiKey.google", "apiKey.openai"]);
     const host = recordingHost();
     const loaded = await loadState(host, keys, memoryStorage());
@@ -111,7 +111,7 @@ describe("API keys", () => {
     const refused = new Error("credential store unavailable: no bus. Install gnome-keyring");
     calls.set.mockRejectedValueOnce(refused);
     calls.remove.mockRejectedValueOnce(refused);
-    const keys = new ApiKeyCache(calls, () => {});
+    const keys = new ApiKeyCache(calls, () => {}, 0);
     const outcomes: string[] = [];
     keys.reportTo((account, failure) => outcomes.push(`${account} ${failure ? (failure.removing ? "not removed" : "not saved") : "stored"}`));
     const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -124,6 +124,38 @@ describe("API keys", () => {
     keys.persist(keyed(""));
     await settle();
     expect(outcomes).toEqual(["apiKey.openai not saved", "apiKey.openai stored", "apiKey.openai not removed"]);
+  });
+});
+
+describe("API keys typed a letter at a time", () => {
+  it("reach the credential store once typing pauses, and at once when flushed", async () => {
+    vi.useFakeTimers();
+    try {
+      const calls = { getMany: vi.fn(async () => ({})), set: vi.fn(async () => null), remove: vi.fn(async () => null) };
+      const keys = new ApiKeyCache(calls, () => {}, 700);
+      const base = (await loadState(recordingHost(), keys, memoryStorage())).part.settings;
+      const keyed = (apiKey: string) => ({ ...base, providers: { ...base.providers, openai: { ...base.providers.openai, apiKey } } });
+      for (const typed of ["s", "sk", "sk-", "sk-1"]) {
+        keys.persist(keyed(typed));
+        await vi.advanceTimersByTimeAsync(300);
+      }
+      expect(calls.set).not.toHaveBeenCalled();
+      await vi.advanceTimersByTimeAsync(700);
+      expect(calls.set.mock.calls).toEqual([["apiKey.openai", "sk-1"]]);
+
+      // Typed away and back to the stored key: nothing to send.
+      keys.persist(keyed("sk-12"));
+      keys.persist(keyed("sk-1"));
+      await vi.advanceTimersByTimeAsync(700);
+      expect(calls.set).toHaveBeenCalledTimes(1);
+
+      keys.persist(keyed(""));
+      keys.flush();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(calls.remove.mock.calls).toEqual([["apiKey.openai"]]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 
@@ -143,6 +175,7 @@ describe("persistence", () => {
 
     store.getState().setTheme("dark");
     expect(host.saved).toHaveLength(1);
+    await new Promise((resolve) => setTimeout(resolve, 0));
 
     const fromOther = settingsPart();
     fromOther.settings.threadCount = 4;
@@ -158,19 +191,23 @@ describe("persistence", () => {
     const saved: SettingsPart[] = [];
     const host: SettingsHost = { load: recordingHost().load, save: (part) => (saved.push(part), held()) };
     const keySets: string[] = [];
-    const keys = new ApiKeyCache({ getMany: async () => ({}), set: (_account, key) => (keySets.push(key), held()), remove: async () => null });
+    const keys = new ApiKeyCache({ getMany: async () => ({}), set: (_account, key) => (keySets.push(key), held()), remove: async () => null }, () => {}, 0);
     const loaded = await loadState(recordingHost(), keys, memoryStorage());
     const store = createAppStore(loaded.part, loaded.place);
     new Persistence(store, host, keys, memoryStorage()).start();
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-    for (const key of ["s", "sk", "sk-1"]) store.getState().updateProviderConfig("openai", { apiKey: key });
+    store.getState().updateProviderConfig("openai", { apiKey: "s" });
+    await settle();
+    for (const key of ["sk", "sk-1"]) store.getState().updateProviderConfig("openai", { apiKey: key });
+    await settle();
     store.getState().updateSettings({ threadCount: 3 });
     store.getState().updateSettings({ threadCount: 4 });
     expect(keySets).toEqual(["s"]);
     expect(saved).toHaveLength(1);
     while (pending.length > 0) {
       pending.shift()!();
-      await new Promise((resolve) => setTimeout(resolve, 0));
+      await settle();
     }
     expect(keySets).toEqual(["s", "sk-1"]);
     expect(saved.map((part) => part.settings.threadCount)).toEqual([loaded.part.settings.threadCount, 4]);
@@ -199,6 +236,57 @@ describe("persistence", () => {
     expect(sent[0].base.settings.theme).toBe(loaded.part.settings.theme);
     expect(sent[1].base).toEqual(sent[0].state);
     expect(sent[1].state.settings.threadCount).toBe(4);
+  });
+
+  it("takes what another process stored, but never over a change of this window still on its way", async () => {
+    // The app database as the core keeps it: a save writes only the fields this window changed.
+    let stored = settingsPart();
+    const releases: (() => void)[] = [];
+    let holdSaves = false;
+    const loads = vi.fn(async () => ({ text: "{}", version: 2, state: structuredClone(stored) as unknown as Record<string, unknown> }));
+    const host: SettingsHost = {
+      load: loads,
+      save: async (state, base) => {
+        if (holdSaves) await new Promise<void>((resolve) => releases.push(resolve));
+        const settings = { ...stored.settings } as Record<string, unknown>;
+        for (const [field, value] of Object.entries(state.settings)) {
+          if (JSON.stringify(value) !== JSON.stringify((base.settings as unknown as Record<string, unknown>)[field])) settings[field] = value;
+        }
+        stored = { ...stored, settings: settings as unknown as Settings };
+        return { state: structuredClone(stored) as unknown as Record<string, unknown> };
+      },
+    };
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+    const keys = new ApiKeyCache({ getMany: async () => ({}), set: async () => null, remove: async () => null });
+    const loaded = await loadState(host, keys, memoryStorage());
+    const store = createAppStore(loaded.part, loaded.place);
+    const persistence = new Persistence(store, host, keys, memoryStorage());
+    persistence.start();
+    const elsewhere = (change: Partial<Settings>) => (stored = { ...stored, settings: { ...stored.settings, ...change } });
+
+    elsewhere({ threadCount: 5 });
+    await persistence.refresh();
+    expect(store.getState().settings.threadCount).toBe(5);
+
+    // A save answers with the stored part, so a change made elsewhere arrives with it.
+    elsewhere({ linePositions: true });
+    store.getState().setTheme("dark");
+    await settle();
+    expect(store.getState().settings).toMatchObject({ theme: "dark", linePositions: true });
+
+    // While a save is out, neither a read nor another window's part undoes this window's change.
+    holdSaves = true;
+    store.getState().setTheme("light");
+    elsewhere({ threadCount: 1 });
+    await persistence.refresh();
+    persistence.applyFromOtherWindow({ ...settingsPart(), settings: { ...stored.settings } } as unknown as Record<string, unknown>);
+    expect(store.getState().settings).toMatchObject({ theme: "light", threadCount: 5 });
+    elsewhere({ threadCount: 2 });
+    releases.shift()!();
+    await settle();
+    await settle();
+    expect(store.getState().settings).toMatchObject({ theme: "light", threadCount: 2 });
+    expect(stored.settings.theme).toBe("light");
   });
 
   it("drops a place stored by an older version", async () => {
