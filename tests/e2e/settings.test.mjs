@@ -17,6 +17,7 @@ import {
   clickButton,
   hostCommand,
   inBothThemes,
+  logLines,
   makeHome,
   runCli,
   sleep,
@@ -29,6 +30,7 @@ const OPENAI_KEY = "sk-test-openai-5f2c9e";
 
 let app;
 let home;
+let working;
 let page;
 let questionAnswers;
 let servers;
@@ -62,7 +64,7 @@ function startServers() {
 before(async () => {
   servers = await startServers();
   home = await makeHome();
-  const working = path.join(home.root, "Quillmark");
+  working = path.join(home.root, "Quillmark");
   await mkdir(working, { recursive: true });
   await runCli(home, ["folder", "set", working]);
   questionAnswers = path.join(home.root, "question-answers");
@@ -230,12 +232,38 @@ test("the Storage tab shows the working folder and what its batches take", async
   const usage = await page.$$eval(".settings-usage div", (rows) => rows.map((row) => row.innerText.replace(/\s+/g, " ").trim()));
   assert.deepEqual(usage, ["Total batches 0", "Total size 0 B"]);
   assert.equal(await page.$("xpath/.//button[normalize-space(.)='Clear all']"), null, "nothing to clear");
-  for (const tab of ["storage", "library", "exports"]) {
+
+  // Two completed batches, one from long ago: "Clear older than 30 days" removes that one alone.
+  await completedBatch("batch-old", "2026-01-01T10:00:00.000Z");
+  await completedBatch("batch-new", new Date().toISOString());
+  await page.click('.settings-tab[data-tab="library"]');
+  await page.click('.settings-tab[data-tab="storage"]');
+  await until(app, async () => (await page.$$eval(".settings-usage dd", (cells) => cells[0].textContent)) === "2", "the batches counted");
+  await page.mouse.move(0, 0);
+  await inBothThemes(page, "settings-storage");
+
+  await answerQuestions(questionAnswers, [true]);
+  await clickButton(page, "Clear older than 30 days");
+  await until(app, async () => (await logLines(page)).includes("success: Deleted 1 old batches"), "the clean-up logged");
+  assert.deepEqual(await askedQuestions(questionAnswers), ["Delete all completed batches older than 30 days? This cannot be undone."]);
+  await until(app, async () => (await page.$$eval(".settings-usage dd", (cells) => cells[0].textContent)) === "1", "the usage reloaded");
+  for (const tab of ["library", "exports"]) {
     await page.click(`.settings-tab[data-tab="${tab}"]`);
     await sleep(200);
     await inBothThemes(page, `settings-${tab}`);
   }
 });
+
+/** A completed batch of one page image, written as the app writes it. */
+async function completedBatch(id, createdAt) {
+  const folder = path.join(working, "batches", id);
+  await mkdir(path.join(folder, "transcriptions"), { recursive: true });
+  const files = [{ id: "page-1", originalName: "page-1.jpg", type: "image", status: "completed" }];
+  const manifest = { id, name: `Letters ${id}`, createdAt, updatedAt: createdAt, status: "completed", provider: "openai", threadCount: 2, files, stats: { total: 1, completed: 1, failed: 0 } };
+  await writeFile(path.join(folder, "manifest.json"), JSON.stringify(manifest, null, 2));
+  const page1 = { fileId: "page-1", fileName: "page-1.jpg", transcription: "Dear Sir", model: "gpt-5.4", provider: "openai", timestamp: createdAt };
+  await writeFile(path.join(folder, "transcriptions", "page-1.json"), JSON.stringify(page1, null, 2));
+}
 
 test("settings quillmark-cli changes while the window is open are shown, and never undone by the window's next save", async () => {
   await page.click('.settings-tab[data-tab="system"]');

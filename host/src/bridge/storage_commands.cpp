@@ -10,6 +10,7 @@
 #include "core/storage/batch_list.hpp"
 #include "core/storage/batch_removal.hpp"
 #include "core/storage/batch_store.hpp"
+#include "core/storage/size_format.hpp"
 #include "core/storage/working_folder.hpp"
 #include "core/util/error.hpp"
 
@@ -69,11 +70,12 @@ void addBatchCommands(CommandTable& table) {
     if (days < 0) throw util::Error(util::ErrorKind::Invalid, "The number of days cannot be negative");
     return Json{{"deleted", storage::deleteCompletedBatchesOlderThan(workingFolder(), days)}};
   });
-  // storage_usage {} -> {totalBatches, totalSize, batchSizes}.
+  // storage_usage {} -> {totalBatches, totalSize, totalSizeText, batchSizes}.
   table.add("storage_usage", [](const Json&, CommandContext&) {
     const auto usage = storage::storageUsage(workingFolder());
     return Json{{"totalBatches", usage.totalBatches},
                 {"totalSize", usage.totalSize},
+                {"totalSizeText", storage::formatStorageSize(usage.totalSize)},
                 {"batchSizes", usage.batchSizes}};
   });
 }

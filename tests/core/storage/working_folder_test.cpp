@@ -77,6 +77,7 @@ TEST_P(StorageSize, UsesTheLargestUnitWithOneDecimal) {
 INSTANTIATE_TEST_SUITE_P(Table, StorageSize,
                          ::testing::Values(SizeCase{0, "0 B"}, SizeCase{1023, "1023 B"}, SizeCase{1536, "1.5 KB"},
                                            SizeCase{2097152, "2 MB"}, SizeCase{1048575, "1024 KB"},
+                                           SizeCase{1073741824, "1 GB"},
                                            SizeCase{5ULL << 40, "5120 GB"}));
 
 TEST(IsoTime, ReadsZonesAndWritesUtcWithMilliseconds) {

@@ -281,6 +281,8 @@ export interface BatchSummary {
 export interface StorageUsage {
   totalBatches: number;
   totalSize: number;
+  /** The total size as the screens show it ("0 B", "1.5 KB", "2 MB"), written by the core. */
+  totalSizeText: string;
   batchSizes: Record<string, number>;
 }
 

@@ -7,7 +7,6 @@ import { invoke } from "../bootstrap/bridge";
 import { appStore, useAppState } from "../state/store";
 import type { LogLevel } from "../state/types";
 import { Section } from "./controls";
-import { formatBytes } from "./settingsRules";
 import { useStorageUsage, type StorageUsageState } from "./useStorageUsage";
 
 const log = (level: LogLevel, message: string) => appStore().getState().addLog({ level, message });
@@ -82,7 +81,7 @@ function UsageBlock({ usage, loading, reload }: StorageUsageState) {
             </div>
             <div>
               <dt>Total size</dt>
-              <dd>{formatBytes(usage.totalSize)}</dd>
+              <dd>{usage.totalSizeText}</dd>
             </div>
           </dl>
         ) : (

@@ -1,5 +1,5 @@
-// The settings screen's rules as plain functions: tabs, provider labels, model-settings resets
-// and the size format. No React here, so each rule is tested alone.
+// The settings screen's rules as plain functions: tabs, provider labels and model-settings
+// resets. No React here, so each rule is tested alone.
 
 import { providerShortLabel, providerTable } from "../state/providers";
 import type { ModelSettings, ProviderId } from "../state/types";
@@ -37,16 +37,4 @@ export const LOCAL_SERVER_PRESETS: ReadonlyArray<{ label: string; baseUrl: strin
 /** The provider's default model settings over the current ones; fields the default lacks stay. */
 export function resetModelSettings(current: ModelSettings, defaults: ModelSettings): ModelSettings {
   return { ...current, ...defaults };
-}
-
-const SIZE_UNITS = ["B", "KB", "MB", "GB"];
-
-/** 0 B, 1023 B, 1.5 KB, 2 MB, 1 GB: one decimal at most, a trailing ".0" dropped. */
-export function formatBytes(bytes: number): string {
-  if (!Number.isFinite(bytes) || bytes <= 0) return "0 B";
-  // Counted, not taken from a logarithm, so exact powers of 1024 never land one unit low.
-  let unit = 0;
-  while (unit < SIZE_UNITS.length - 1 && bytes >= 1024 ** (unit + 1)) unit += 1;
-  const value = Math.round((bytes / 1024 ** unit) * 10) / 10;
-  return `${value} ${SIZE_UNITS[unit]}`;
 }

@@ -122,14 +122,23 @@ export class Persistence {
     this.adoptStored(state);
   }
 
-  /** Reads the stored part again and takes what changed there (another process may have written it). */
+  /**
+   * Reads the stored part again and takes what changed there (another process may have written
+   * it). Never fails: a read that fails is logged, and the window keeps what it has.
+   */
   async refresh(): Promise<void> {
     if (this.savesOut > 0) {
       this.readAfterSaves = true;
       return;
     }
     const before = this.changes;
-    const loaded = await this.host.load();
+    let loaded: Awaited<ReturnType<SettingsHost["load"]>>;
+    try {
+      loaded = await this.host.load();
+    } catch (error) {
+      console.error("[Quillmark] the settings could not be read again:", error);
+      return;
+    }
     // A save sent meanwhile answers with the stored part itself; one still out is waited for.
     if (this.savesOut > 0) this.readAfterSaves = true;
     if (before !== this.changes || this.savesOut > 0 || !loaded.state) return;
@@ -181,7 +190,7 @@ export class Persistence {
   private readPutOff(): void {
     if (this.savesOut > 0 || !this.readAfterSaves) return;
     this.readAfterSaves = false;
-    this.refresh().catch((error) => console.error("[Quillmark] the settings could not be read again:", error));
+    void this.refresh();
   }
 
   private writePlace(state: PlacePart): void {

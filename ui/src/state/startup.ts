@@ -31,7 +31,7 @@ let windowKeys: ApiKeyCache | null = null;
 
 /** Reads the stored settings again (the Settings screen opens; the window is looked at again). */
 export function refreshStoredSettings(): void {
-  windowPersistence?.refresh().catch((error) => console.error("[Quillmark] the settings could not be read again:", error));
+  void windowPersistence?.refresh();
 }
 
 /** Sends the API keys still waiting for typing to pause, so nothing that starts next misses them. */
