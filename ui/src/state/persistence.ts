@@ -58,6 +58,10 @@ function comparisonText(part: SettingsPart): string {
   return JSON.stringify(inNameOrder({ state: part, version: STORAGE_VERSION }));
 }
 
+function sameFields(a: SettingsPart, b: SettingsPart): boolean {
+  return JSON.stringify(inNameOrder(a)) === JSON.stringify(inNameOrder(b));
+}
+
 function readSession(session: Storage | null): { version: number; state: Record<string, unknown> | null } {
   try {
     const stored = JSON.parse(session?.getItem(STORAGE_KEY) ?? "null");
@@ -173,6 +177,8 @@ export class Persistence {
       // newer one was never stored, so its fields must count as changed too.
       async () => {
         const base = this.lastSentPart;
+        // Only keys changed (typed into a key field): the stored text would stay as it is.
+        if (sameFields(stored, base)) return;
         this.lastSentPart = stored;
         this.savesOut += 1;
         try {

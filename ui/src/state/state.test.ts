@@ -210,7 +210,8 @@ describe("persistence", () => {
       await settle();
     }
     expect(keySets).toEqual(["s", "sk-1"]);
-    expect(saved.map((part) => part.settings.threadCount)).toEqual([loaded.part.settings.threadCount, 4]);
+    // Keys alone change nothing in the stored text, so only the thread counts are saved.
+    expect(saved.map((part) => part.settings.threadCount)).toEqual([3, 4]);
   });
 
   it("sends with each save the part it sent before, so the host writes only this window's changes", async () => {
