@@ -78,7 +78,8 @@ Verb settingsVerb() {
                      "'set' changes one plain field named by a dotted PATH, for example\n"
                      "  quillmark-cli settings set threadCount 3\n"
                      "  quillmark-cli settings set providers.local.baseUrl http://127.0.0.1:8080/v1\n"
-                     "VALUE is read as JSON when it parses, else as text; it must have the field's type.\n"
+                     "VALUE is read as JSON when it parses, else as text; it must have the field's type,\n"
+                     "and a number must lie in the range the Settings screen allows for it.\n"
                      "API keys are set with 'quillmark-cli key set'.",
       .exitStatus = "Exit status: 0 success, 1 failed (for example a value of the wrong type), 2 usage error.",
       .dashOperands = true,  // a value or a name may start with '-'
