@@ -25,6 +25,7 @@ Verb modelsVerb();
 Verb estimateVerb();
 Verb exportVerb();
 Verb libraryVerb();
+Verb groupsVerb();  // verb_groups.cpp
 
 namespace {
 
@@ -58,6 +59,7 @@ const std::vector<Verb>& verbTable() {
       estimateVerb(),
       exportVerb(),
       libraryVerb(),
+      groupsVerb(),
   });
   return verbs;
 }

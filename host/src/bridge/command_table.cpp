@@ -35,6 +35,7 @@ void addUpdateCommands(CommandTable& table);  // update_commands.cpp
 void addJobCommands(CommandTable& table);  // job_commands.cpp
 void addTranscriptionsCommands(CommandTable& table);  // transcriptions_commands.cpp
 void addQueueCommands(CommandTable& table);  // queue_commands.cpp
+void addGroupCommands(CommandTable& table);  // group_commands.cpp
 
 const CommandTable& CommandTable::standard() {
   static const CommandTable table = [] {
@@ -61,6 +62,7 @@ const CommandTable& CommandTable::standard() {
     addJobCommands(built);
     addTranscriptionsCommands(built);
     addQueueCommands(built);
+    addGroupCommands(built);
     return built;
   }();
   return table;
