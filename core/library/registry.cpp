@@ -1,8 +1,7 @@
 #include "core/library/registry.hpp"
 
 #include "core/library/library_paths.hpp"
-#include "core/platform/json_file.hpp"
-#include "core/util/error.hpp"
+#include "core/platform/json_list_file.hpp"
 
 #include <algorithm>
 
@@ -11,41 +10,18 @@ namespace {
 
 constexpr const char* kRegistryLockName = "quillmark-library-registry";
 
-[[noreturn]] void unreadable(const std::filesystem::path& file, const std::string& reason) {
-  throw util::Error(util::ErrorKind::Format, "The Library list " + file.string() + " could not be read (" +
-                                                 reason + "); it was left as it is.");
+platform::JsonListFile registryListFile(const std::filesystem::path& workingFolder) {
+  return {registryFile(workingFolder), "folders", "The Library list", "an entry without an id or a name"};
 }
 
 }  // namespace
 
 std::vector<LibraryFolder> readRegistry(const std::filesystem::path& workingFolder) {
-  const auto file = registryFile(workingFolder);
-  std::optional<nlohmann::ordered_json> json;
-  try {
-    json = platform::readJsonFile(file);
-  } catch (const util::Error& error) {
-    if (error.kind() != util::ErrorKind::Format) throw;
-    unreadable(file, "not valid JSON");
-  }
-  if (!json) return {};
-  const auto folders = json->is_object() ? json->find("folders") : json->end();
-  if (folders == json->end() || !folders->is_array()) unreadable(file, "no list of folders");
-  std::vector<LibraryFolder> result;
-  for (const auto& entry : *folders) {
-    try {
-      result.push_back(entry.get<LibraryFolder>());
-    } catch (const nlohmann::json::exception&) {
-      unreadable(file, "an entry without an id or a name");
-    }
-  }
-  return result;
+  return platform::readJsonListFile<LibraryFolder>(registryListFile(workingFolder));
 }
 
 void writeRegistry(const std::filesystem::path& workingFolder, const std::vector<LibraryFolder>& folders) {
-  const auto file = registryFile(workingFolder);
-  std::error_code ignored;
-  std::filesystem::create_directories(file.parent_path(), ignored);
-  platform::writeJsonFile(file, nlohmann::ordered_json{{"folders", folders}});
+  platform::writeJsonListFile(registryListFile(workingFolder), folders);
 }
 
 platform::NamedLockGuard lockRegistry() { return platform::NamedLocks::shared().acquire(kRegistryLockName); }

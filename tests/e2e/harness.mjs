@@ -245,6 +245,15 @@ export async function clickButton(page, text, { within } = {}) {
 // Colours ease between themes; the pictures are taken once they have settled.
 const THEME_SETTLE_MS = 400;
 
+/** Starts the app on `home` with the test hooks, waits for its store and shows the Library tab. */
+export async function startOnLibrary(home) {
+  const app = await startApp({ home, env: { QUILLMARK_TEST_HOOKS: "1" } });
+  const page = await app.page();
+  await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
+  await clickButton(page, "Library");
+  return app;
+}
+
 /** Keeps pictures {name}-light and {name}-dark of the page, then leaves it in the light theme. */
 export async function inBothThemes(page, name) {
   for (const scheme of ["light", "dark"]) {

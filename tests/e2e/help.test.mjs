@@ -105,7 +105,7 @@ test("a search lists scored sections with snippets, and a result opens its secti
 test("the ? beside the working folder in Settings opens the guide at Storage", async () => {
   await page.click('[data-header="settings"]');
   await page.waitForSelector(".settings-view");
-  await page.click('.settings-tab[data-tab="storage"]');
+  await page.click('.tab-bar-tab[data-tab="storage"]');
   await page.click('button[title="What the working directory is for"]');
   await page.waitForSelector('.help-topic[data-topic="settings"]', { timeout: 30_000 });
   assert.equal(await textOf(page, ".help-topic-title"), "Settings reference");

@@ -7,7 +7,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { clickButton, inBothThemes, makeHome, runCli, startApp, storeValue, textOf, textPdf, until } from "./harness.mjs";
+import { clickButton, inBothThemes, makeHome, runCli, startOnLibrary, storeValue, textOf, textPdf, until } from "./harness.mjs";
 
 const FILLER = Array.from({ length: 20 }, (_, n) => `Line ${n} of the minutes of the county court`);
 const LONG_COUNT = 1500;
@@ -53,10 +53,7 @@ before(async () => {
   await writePdfs(path.join(home.root, "Registers"), long);
   await runCli(home, ["library", "add", gazette]);
   await runCli(home, ["library", "add", path.join(home.root, "Registers")]);
-  app = await startApp({ home, env: { QUILLMARK_TEST_HOOKS: "1" } });
-  const page = await app.page();
-  await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
-  await clickButton(page, "Library");
+  app = await startOnLibrary(home);
 });
 
 after(async () => {

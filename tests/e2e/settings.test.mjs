@@ -210,7 +210,7 @@ test("the local server's Test asks its model list through the host and says how 
 });
 
 test("Check for Updates forces a check of the model list and shows the new version", async () => {
-  await page.click('.settings-tab[data-tab="system"]');
+  await page.click('.tab-bar-tab[data-tab="system"]');
   await page.waitForSelector('[data-testid="models-version"]');
   servers.modelsVersion = 8;
   await clickButton(page, "Check for Updates");
@@ -226,7 +226,7 @@ test("Check for Updates forces a check of the model list and shows the new versi
 });
 
 test("the Storage tab shows the working folder and what its batches take", async () => {
-  await page.click('.settings-tab[data-tab="storage"]');
+  await page.click('.tab-bar-tab[data-tab="storage"]');
   await page.waitForSelector(".settings-usage", { timeout: 30_000 });
   assert.equal(await page.$eval(".settings-folder-name", (node) => node.textContent), "Quillmark");
   const usage = await page.$$eval(".settings-usage div", (rows) => rows.map((row) => row.innerText.replace(/\s+/g, " ").trim()));
@@ -236,8 +236,8 @@ test("the Storage tab shows the working folder and what its batches take", async
   // Two completed batches, one from long ago: "Clear older than 30 days" removes that one alone.
   await completedBatch("batch-old", "2026-01-01T10:00:00.000Z");
   await completedBatch("batch-new", new Date().toISOString());
-  await page.click('.settings-tab[data-tab="library"]');
-  await page.click('.settings-tab[data-tab="storage"]');
+  await page.click('.tab-bar-tab[data-tab="library"]');
+  await page.click('.tab-bar-tab[data-tab="storage"]');
   await until(app, async () => (await page.$$eval(".settings-usage dd", (cells) => cells[0].textContent)) === "2", "the batches counted");
   await page.mouse.move(0, 0);
   await inBothThemes(page, "settings-storage");
@@ -248,7 +248,7 @@ test("the Storage tab shows the working folder and what its batches take", async
   assert.deepEqual(await askedQuestions(questionAnswers), ["Delete all completed batches older than 30 days? This cannot be undone."]);
   await until(app, async () => (await page.$$eval(".settings-usage dd", (cells) => cells[0].textContent)) === "1", "the usage reloaded");
   for (const tab of ["library", "exports"]) {
-    await page.click(`.settings-tab[data-tab="${tab}"]`);
+    await page.click(`.tab-bar-tab[data-tab="${tab}"]`);
     await sleep(200);
     await inBothThemes(page, `settings-${tab}`);
   }
@@ -266,7 +266,7 @@ async function completedBatch(id, createdAt) {
 }
 
 test("settings quillmark-cli changes while the window is open are shown, and never undone by the window's next save", async () => {
-  await page.click('.settings-tab[data-tab="system"]');
+  await page.click('.tab-bar-tab[data-tab="system"]');
   await page.waitForSelector('input[name="theme"][value="system"]:checked');
   await runCli(home, ["settings", "set", "theme", "dark"]);
   // The window is looked at again (the user comes back from the terminal).
@@ -276,7 +276,7 @@ test("settings quillmark-cli changes while the window is open are shown, and nev
   // A change the window has not seen yet stays when the window saves one of its own, and
   // reaches the window with that save's answer.
   await runCli(home, ["settings", "set", "threadCount", "4"]);
-  await page.click('.settings-tab[data-tab="exports"]');
+  await page.click('.tab-bar-tab[data-tab="exports"]');
   await page.waitForSelector(".settings-exports");
   await runCli(home, ["settings", "set", "librarySortByFileName", "false"]);
   await page.click('button[aria-label="Record where each line is on the page"]');
@@ -286,7 +286,7 @@ test("settings quillmark-cli changes while the window is open are shown, and nev
   assert.deepEqual([shown.threadCount, shown.librarySortByFileName, shown.linePositions, shown.theme], [4, false, true, "dark"]);
   assert.equal(await storeValue(page, (s) => s.settings.threadCount), 4);
 
-  await page.click('.settings-tab[data-tab="system"]');
+  await page.click('.tab-bar-tab[data-tab="system"]');
   await page.click('input[name="theme"][value="system"]');
   await until(app, async () => JSON.parse((await runCli(home, ["settings", "show", "--json"])).stdout).theme === "system", "the theme back");
 });

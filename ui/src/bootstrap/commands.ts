@@ -17,6 +17,7 @@ import type {
 } from "../review/types";
 import type { AdvancedFields, LibrarySearchState, ResultPageText, RowsReply, ScopeSubfolder } from "../library/search/types";
 import type { LibraryFolder } from "../library/types";
+import type { GroupMembersReply, GroupTarget, LibraryGroup } from "../groups/types";
 import type { TranscriptionsListing } from "../transcriptions/types";
 import type { ProviderInfo } from "../state/providers";
 import type { CoreRecord, QueueFile, RestoreOffer, Settings } from "../state/types";
@@ -118,6 +119,15 @@ export interface HostCommands {
   library_cleanup_count: { args: { id: string }; reply: { count: number | null } };
   library_remove: { args: { id: string; deleteSearchCache: boolean; deleteCleanups: boolean }; reply: null };
   library_folder: { args: { id: string }; reply: WorkingFolderReply | null };
+  // Groups of library files, shared by every window ("qm:groups-changed" after each change).
+  groups_list: { args: Nothing; reply: LibraryGroup[] };
+  groups_members: { args: { id: string }; reply: GroupMembersReply | null };
+  groups_create: { args: { name: string; members: GroupTarget[] }; reply: LibraryGroup };
+  groups_rename: { args: { id: string; name: string }; reply: LibraryGroup | null };
+  groups_set_color: { args: { id: string; color: string }; reply: LibraryGroup | null };
+  groups_delete: { args: { id: string }; reply: { deleted: boolean } };
+  groups_toggle_members: { args: { id: string; groupIds: string[]; members: GroupTarget[] }; reply: { added: boolean; groups: LibraryGroup[] } };
+  groups_remove_member: { args: { id: string; libraryId: string; docHash: string }; reply: LibraryGroup | null };
   // The Library's search: this window's run, its rows a window at a time, the text of a result.
   library_search_start: {
     args: { query: string; libraryIds: string[]; subfoldersByLibrary: Record<string, string[]> };

@@ -2,6 +2,8 @@
 
 import { useEffect } from "react";
 
+import { GroupsTab } from "../groups/GroupsTab";
+import { LibraryTabs } from "../groups/LibraryTabs";
 import { useAppState } from "../state/store";
 import { addFolder, reload } from "./libraryActions";
 import { LibraryRow } from "./LibraryRow";
@@ -38,6 +40,7 @@ export function LibraryView() {
   // screen mounted through the fade, and it must still read the list again, which quillmark-cli
   // or another window may have changed meanwhile. Coming back to the window reads it too.
   const shown = useAppState((state) => state.view) === "library";
+  const onGroups = useAppState((state) => state.libraryTab) === "groups";
   useEffect(() => {
     if (!hasFolder || !shown) return;
     void reload();
@@ -54,14 +57,15 @@ export function LibraryView() {
           <h2 className="library-title">Library</h2>
           <p className="library-muted">Search across folders of OCR'd PDFs.</p>
         </div>
-        {hasFolder && (
+        {hasFolder && !onGroups && (
           <button type="button" className="primary-button" onClick={() => void addFolder()}>
             Add Folder
           </button>
         )}
       </header>
-      {hasFolder && <LibrarySearchBar />}
-      {hasFolder ? <Rows /> : <p className="library-muted">Select a working folder first to use the Library.</p>}
+      {hasFolder && <LibraryTabs />}
+      {hasFolder && !onGroups && <LibrarySearchBar />}
+      {hasFolder ? onGroups ? <GroupsTab /> : <Rows /> : <p className="library-muted">Select a working folder first to use the Library.</p>}
       {hasFolder && <LibraryResultsPanel />}
     </section>
   );

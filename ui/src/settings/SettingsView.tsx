@@ -4,6 +4,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 
 import { PRIVACY_POLICY_PAGE } from "../shell/links";
+import { TabBar } from "../shell/TabBar";
 import { openExternal } from "../shell/openExternal";
 import { useAppVersion } from "../shell/useAppVersion";
 import { flushApiKeyWrites, refreshStoredSettings } from "../state/startup";
@@ -17,26 +18,6 @@ import { SystemTab } from "./SystemTab";
 import { SETTINGS_TABS, type SettingsTab } from "./settingsRules";
 import { useSettingsDefaults } from "./useSettingsDefaults";
 import "./settings.css";
-
-function TabBar({ open, choose }: { open: SettingsTab; choose: (tab: SettingsTab) => void }) {
-  return (
-    <nav className="settings-tabs" role="tablist" aria-label="Settings">
-      {SETTINGS_TABS.map((tab) => (
-        <button
-          key={tab.id}
-          type="button"
-          role="tab"
-          aria-selected={tab.id === open}
-          data-tab={tab.id}
-          className={`settings-tab${tab.id === open ? " is-open" : ""}`}
-          onClick={() => choose(tab.id)}
-        >
-          {tab.label}
-        </button>
-      ))}
-    </nav>
-  );
-}
 
 export function SettingsView() {
   // Always Models when the view opens, editing the provider that transcribes.
@@ -70,7 +51,7 @@ export function SettingsView() {
         </button>
         <h1>Settings</h1>
       </header>
-      <TabBar open={tab} choose={chooseTab} />
+      <TabBar label="Settings" tabs={SETTINGS_TABS} open={tab} choose={chooseTab} />
       <div className="settings-panel" role="tabpanel" data-tab={tab}>
         {panel}
       </div>

@@ -4,6 +4,8 @@
 import { useEffect, useState } from "react";
 
 import { bridge } from "../bootstrap/bridge";
+import { AddToGroupDialog } from "../groups/AddToGroupDialog";
+import { GroupView } from "../groups/GroupView";
 import { HelpView } from "../help/HelpView";
 import { PrepareImagesScreen } from "../images/PrepareImagesScreen";
 import { LibraryView } from "../library/LibraryView";
@@ -43,6 +45,7 @@ function Screen({ view, model, workingFolder, hasFolder }: ScreenProps) {
   if (view === "help") return <HelpView />;
   if (view === "editor") return <EditorScreen />;
   if (view === "library") return <LibraryView />;
+  if (view === "library-group") return <GroupView />;
   if (view === "batches") return <TranscriptionsView />;
   if (view !== "queue") return <ViewPlaceholder view={view} />;
   const provider = model.selectedProvider;
@@ -107,6 +110,7 @@ function Shell() {
     return (
       <div className="shell-full">
         {model.view === "image-prep" ? <PrepareImagesScreen /> : <ViewPlaceholder view={model.view} />}
+        <AddToGroupDialog />
         <TaskBar />
       </div>
     );
@@ -132,6 +136,7 @@ function Shell() {
         </main>
       </div>
       <Footer version={model.version} />
+      <AddToGroupDialog />
       <TaskBar />
     </div>
   );

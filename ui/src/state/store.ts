@@ -112,6 +112,10 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     libraries: null,
     libraryPrecache: {},
     librarySearchState: null,
+    libraryGroups: [],
+    libraryGroupsLoaded: false,
+    libraryGroupsError: null,
+    libraryAddToGroupTarget: null,
 
     updateSettings: (partial) => set((state) => ({ settings: mergeSettings(state.settings, partial) })),
     updateProviderConfig: (provider, partial) =>

@@ -1,6 +1,7 @@
 // The window store's shapes. The settings record's defaults and normalisation live in the core
 // (core/state); the store receives them through the bridge and never invents its own.
 
+import type { GroupTarget, LibraryGroup } from "../groups/types";
 import type { SearchHit } from "../review/types";
 import type { FileKind, ImageEdits } from "../images/types";
 import type { LibrarySearchState } from "../library/search/types";
@@ -269,6 +270,13 @@ export interface LibraryPart {
   libraryPrecache: Record<string, LibraryPrecache>;
   /** This window's library search as the core reports it; null when there is none. */
   librarySearchState: LibrarySearchState | null;
+  /** The groups of the working folder, read once per session and again after every change. */
+  libraryGroups: LibraryGroup[];
+  libraryGroupsLoaded: boolean;
+  /** Why the groups could not be read ("Failed to load groups: …"); null once they were. */
+  libraryGroupsError: string | null;
+  /** The files of the open add-to-group dialog; null while it is closed. */
+  libraryAddToGroupTarget: GroupTarget[] | null;
 }
 
 export type AppState = SettingsPart & PlacePart & RuntimePart & RunPart & QueuePart & LibraryPart;

@@ -3,6 +3,7 @@
 
 import type { CSSProperties } from "react";
 
+import { GroupDots } from "../../groups/GroupDots";
 import { folderOf, rowParts } from "./searchRules";
 import type { LibrarySearchResult } from "./types";
 
@@ -35,7 +36,10 @@ export function ResultRow(props: { index: number; result: LibrarySearchResult | 
         <SourceIcon cleanup={result.source === "cleanup"} />
       </span>
       <span className="result-file">
-        <span className="result-name">{result.fileName}</span>
+        <span className="result-name">
+          {result.fileName}
+          <GroupDots libraryId={result.libraryId} docHash={result.docHash} />
+        </span>
         {folder && <span className="result-folder">{folder}</span>}
       </span>
       <span className="result-page">{result.pageNumber}</span>

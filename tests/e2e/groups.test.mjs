@@ -1,0 +1,120 @@
+// Groups: a group made on the Groups tab, files added to a range of groups with Shift-click in
+// the add-to-group dialog, their dots beside the search results, and a file opened from the
+// group's view.
+
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { mkdir, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { after, before, test } from "node:test";
+
+import { clickButton, inBothThemes, makeHome, runCli, startOnLibrary, storeValue, textOf, textPdf, until } from "./harness.mjs";
+
+const FILES = ["1890/Issue 1.pdf", "1890/Issue 2.pdf", "1891/Issue 3.pdf"];
+
+let home;
+let app;
+let libraryId;
+
+const target = (relativePath) => ({
+  libraryId,
+  docHash: createHash("sha1").update(relativePath).digest("hex"),
+  relativePath,
+  fileName: path.basename(relativePath),
+});
+
+async function groupFiles(name) {
+  const shown = await runCli(home, ["groups", "show", name, "--json"]);
+  return shown.stdout
+    .split("\n")
+    .filter(Boolean)
+    .map((line) => JSON.parse(line).relativePath);
+}
+
+before(async () => {
+  home = await makeHome();
+  const work = path.join(home.root, "Quillmark");
+  const gazette = path.join(home.root, "Gazette");
+  await mkdir(work, { recursive: true });
+  for (const [index, name] of FILES.entries()) {
+    await mkdir(path.dirname(path.join(gazette, name)), { recursive: true });
+    await writeFile(path.join(gazette, name), textPdf([[`Issue ${index + 1}`, "Mr Harrington of Cork spoke"]]));
+  }
+  await runCli(home, ["folder", "set", work]);
+  libraryId = JSON.parse((await runCli(home, ["library", "add", gazette, "--json"])).stdout).id;
+  app = await startOnLibrary(home);
+});
+
+after(async () => {
+  await app?.close();
+});
+
+test("a group made on the Groups tab, and files added to a range of groups with Shift-click", async () => {
+  const page = await app.page();
+  await clickButton(page, "Groups");
+  await textOf(page, ".groups-tab .library-empty");
+  await clickButton(page, "New Group");
+  const field = await page.waitForSelector('.group-new input[placeholder="Group name…"]');
+  await field.type("Harrington family");
+  await field.press("Enter");
+  await page.waitForSelector(`xpath///button[@title="Open group" and normalize-space(.)="Harrington family"]`);
+  for (const name of ["Court case", "Cork", "Obituaries"]) await runCli(home, ["groups", "create", name]);
+
+  // What the browser's "Add 2 to group" and the viewer's "Add to Group" do: the dialog with the files.
+  await page.evaluate((targets) => window.__qmStore.setState({ libraryAddToGroupTarget: targets }), [target(FILES[0]), target(FILES[1])]);
+  await until(app, async () => (await page.$$(".group-choice")).length === 4, "the dialog to list the four groups");
+  assert.equal(await textOf(page, ".group-dialog-files"), "2 files selected");
+  const choice = (name) => page.waitForSelector(`xpath///button[contains(@class,"group-choice")][not(@disabled)][.//span[normalize-space(.)="${name}"]]`);
+  const countOf = (name) => textOf(page, `xpath///button[contains(@class,"group-choice")][.//span[normalize-space(.)="${name}"]]//span[contains(@class,"group-choice-count")]`);
+  await (await choice("Harrington family")).click();
+  await page.keyboard.down("Shift");
+  await (await choice("Cork")).click();
+  await page.keyboard.up("Shift");
+  await until(app, async () => (await groupFiles("Cork")).length === 2, "Cork to hold both files");
+  assert.deepEqual(await groupFiles("Court case"), [FILES[0], FILES[1]]);
+  assert.deepEqual(await groupFiles("Obituaries"), []);
+  await until(app, async () => (await countOf("Cork")) === "2 files", "the dialog to show Cork with both files");
+  await inBothThemes(page, "groups-add-dialog");
+
+  // The clicked group holds both now, so the click takes them out of it, and of it alone.
+  await (await choice("Court case")).click();
+  await until(app, async () => (await groupFiles("Court case")).length === 0, "Court case to lose the files");
+  assert.equal(await countOf("Harrington family"), "2 files");
+  await page.keyboard.press("Escape");
+  await until(app, async () => (await storeValue(page, (state) => state.libraryAddToGroupTarget)) === null, "the dialog to close");
+  await inBothThemes(page, "groups-tab");
+});
+
+test("the search results show each file's group dots", async () => {
+  const page = await app.page();
+  await clickButton(page, "Library");
+  await (await page.waitForSelector('[role="tab"][data-tab="library"]')).click();
+  const box = await page.waitForSelector('input[aria-label="Search the Library"]:not([disabled])');
+  await box.type("Harrington");
+  await box.press("Enter");
+  await until(app, async () => (await page.$$(".result-row:not(.is-loading)")).length === 3, "three results");
+  const dotsOf = (name) =>
+    page.$$eval(".result-row", (rows, name) => {
+      const row = rows.find((candidate) => candidate.querySelector(".result-name")?.textContent?.startsWith(name));
+      const dots = row?.querySelector(".group-dots");
+      return dots ? { count: dots.querySelectorAll(".group-dot").length, title: dots.getAttribute("title") } : null;
+    }, name);
+  await until(app, async () => (await dotsOf("Issue 1.pdf")) !== null, "the dots of Issue 1");
+  assert.deepEqual(await dotsOf("Issue 1.pdf"), { count: 2, title: "Harrington family, Cork" });
+  assert.equal(await dotsOf("Issue 3.pdf"), null);
+  await inBothThemes(page, "groups-search-dots");
+});
+
+test("a file opens in the viewer from its group", async () => {
+  const page = await app.page();
+  await (await page.waitForSelector('[role="tab"][data-tab="groups"]')).click();
+  await (await page.waitForSelector(`xpath///button[@title="Open group" and normalize-space(.)="Harrington family"]`)).click();
+  await page.waitForSelector(".group-member");
+  const rows = await page.$$eval(".group-member", (members) => members.map((member) => member.textContent));
+  assert.deepEqual(rows, ["Issue 1.pdfGazette · 1890×", "Issue 2.pdfGazette · 1890×"]);
+  await inBothThemes(page, "groups-group-view");
+  await (await page.waitForSelector('.group-member-open[title="Open file"]')).click();
+  await until(app, async () => (await storeValue(page, (state) => state.view)) === "library-doc", "the viewer to open");
+  const opened = await storeValue(page, (state) => state.libraryViewerTarget);
+  assert.deepEqual(opened, { ...target(FILES[0]), pageNumber: 1 });
+});
