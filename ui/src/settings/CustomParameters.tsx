@@ -71,6 +71,12 @@ function ParameterRow({ name, value, rename, setValue, remove }: RowProps) {
     if (nameWhenEntered !== name && rename(nameWhenEntered) === null) return;
     setNameText(name);
   };
+  // A refused value is not kept either: the field shows the stored value again.
+  const leaveValue = () => {
+    if (!valueMessage?.refused) return;
+    setValueMessage({ text: valueMessage.text, refused: false });
+    setValueText(String(value));
+  };
   const messages = [nameMessage, valueMessage?.text ?? null].filter((message): message is string => message !== null);
   return (
     <div className="settings-param">
@@ -94,6 +100,7 @@ function ParameterRow({ name, value, rename, setValue, remove }: RowProps) {
           value={valueText}
           spellCheck={false}
           onChange={(event) => typeValue(event.target.value)}
+          onBlur={leaveValue}
         />
         <button type="button" className="icon-button settings-icon" title="Remove parameter" aria-label={`Remove ${name}`} onClick={remove}>
           ×

@@ -134,6 +134,14 @@ describe("custom parameter rows", () => {
     fill(name, "temperature");
     expect(Object.entries(params)).toEqual([["top_k", 40], ["temperature", 0.5]]);
     expect((shown.container.querySelector('input[aria-label="Value of temperature"]') as HTMLInputElement).value).toBe("0.5");
+
+    // A number too large to hold is refused: the stored value stays, and shows again once left.
+    const temperature = shown.container.querySelector('input[aria-label="Value of temperature"]') as HTMLInputElement;
+    fill(temperature, "1e400");
+    expect(params.temperature).toBe(0.5);
+    expect(shown.container.querySelector(".settings-param-message")?.textContent).toBe("1e400 is too large to store as a number.");
+    await act(async () => temperature.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
+    expect(temperature.value).toBe("0.5");
   });
 
   it("refuse a rename onto a taken name with a message, and undo it whole once the field is left", async () => {
