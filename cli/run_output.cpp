@@ -48,7 +48,7 @@ void RunPrinter::print(const processing::RunUpdate& update) {
     stats_ = update.fields["processingStats"];
   }
   if (update.fields.contains("activeTask") && update.fields["activeTask"].is_object()) {
-    currentFile_ = update.fields["activeTask"].value("currentFile", currentFile_);
+    currentFile_ = update.fields["activeTask"].value("currentFile", std::string());
   }
   for (const processing::LogEntry& entry : update.logs) {
     if (!terminal_ || entry.level == "warning" || entry.level == "error" || entry.level == "success") {

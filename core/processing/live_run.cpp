@@ -42,7 +42,7 @@ std::optional<int> countPdfPages(const storage::NewBatchFile& file, const LiveRu
 }
 
 void announceStart(RunSession& session, const LiveRunRequest& request, const storage::BatchManifest& manifest) {
-  const int total = static_cast<int>(request.queue.size());
+  const int total = plannedPageTotal(manifest, request.pageLimit);
   RunUpdate update;
   update.fields = {{"isProcessing", true},
                    {"processingStats", processingStatsStart(manifest.id, total, 0, 0)},

@@ -1,6 +1,7 @@
 #include "core/processing/live_walk.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace quillmark::processing {
 namespace {
@@ -14,6 +15,10 @@ SourceIdentity identityOf(const images::QueueFile& file) {
   return {file.name, static_cast<long long>(file.size), file.lastModified};
 }
 
+int pagesOf(const storage::ManifestFile& file) {
+  return file.type == "pdf" && file.pageCount && *file.pageCount > 0 ? *file.pageCount : 1;
+}
+
 bool shouldStop(RunSession& session, const LiveRunRequest& request, const WalkState& walk) {
   if (request.pageLimit && walk.produced >= *request.pageLimit) return true;
   if (!session.waitWhilePaused(request.services.pauseStep)) return true;
@@ -25,11 +30,16 @@ void countItem(RunSession& session, WalkState& walk) {
   session.raiseTotal(walk.counted);
 }
 
-void failPdf(RunParts& parts, const images::QueueFile& file, const std::string& message) {
+// Every page the document was to give fails with it, so the failures and the completed pages
+// add up to the total when the run ends.
+void failPdf(RunParts& parts, const images::QueueFile& file, const std::string& message, int remaining) {
   parts.batcher().addLog(error("Failed to extract PDF: " + message));
   parts.batcher().addQueueChange({file.id, {{"status", "error"}, {"error", message}}});
   parts.saver().updateFileStatus(file.id, "error", message);
-  parts.batcher().addFailure();
+  const storage::BatchManifest manifest = parts.saver().getManifest();
+  const auto entry = std::find_if(manifest.files.begin(), manifest.files.end(),
+                                  [&](const storage::ManifestFile& candidate) { return candidate.id == file.id; });
+  parts.batcher().addFailure(std::min(entry == manifest.files.end() ? 1 : pagesOf(*entry), remaining));
 }
 
 // Returns false when the walk must stop (cancel).
@@ -41,7 +51,8 @@ bool walkPdf(RunSession& session, const LiveRunRequest& request, RunParts& parts
     pdf = SharedPdf::open(file.path, session.runToken());
   } catch (const std::exception& failure) {
     if (session.cancelRequested()) return false;
-    failPdf(parts, file, failure.what());
+    const int remaining = request.pageLimit ? *request.pageLimit - walk.produced : std::numeric_limits<int>::max();
+    failPdf(parts, file, failure.what(), remaining);
     countItem(session, walk);
     return true;
   }
@@ -62,6 +73,12 @@ bool walkPdf(RunSession& session, const LiveRunRequest& request, RunParts& parts
 }
 
 }  // namespace
+
+int plannedPageTotal(const storage::BatchManifest& manifest, std::optional<int> pageLimit) {
+  int total = 0;
+  for (const storage::ManifestFile& file : manifest.files) total += pagesOf(file);
+  return pageLimit ? std::min(total, *pageLimit) : total;
+}
 
 void walkQueue(RunSession& session, const LiveRunRequest& request, RunParts& parts) {
   WalkState walk;

@@ -13,4 +13,9 @@ namespace quillmark::processing {
 // open included, and raises the run's totals when the count passes them.
 void walkQueue(RunSession& session, const LiveRunRequest& request, RunParts& parts);
 
+// The pages the walk will send, as far as the batch's manifest knows them before any PDF is
+// rendered (a PDF of unknown length counts 1), within the page limit. The run's totals start
+// here, so that they count pages from the first moment, as its completed count does.
+int plannedPageTotal(const storage::BatchManifest& manifest, std::optional<int> pageLimit);
+
 }  // namespace quillmark::processing

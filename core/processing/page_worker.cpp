@@ -27,6 +27,21 @@ std::string oneDecimal(double value) {
   return text;
 }
 
+// Shows a page as worked on for as long as this lives, whichever way its work ends.
+class PageInFlight {
+public:
+  PageInFlight(ProgressBatcher& batcher, std::string name) : batcher_(batcher), name_(std::move(name)) {
+    batcher_.pageStarted(name_);
+  }
+  ~PageInFlight() { batcher_.pageSettled(name_); }
+  PageInFlight(const PageInFlight&) = delete;
+  PageInFlight& operator=(const PageInFlight&) = delete;
+
+private:
+  ProgressBatcher& batcher_;
+  std::string name_;
+};
+
 long long elapsedMs(SteadyClock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - since).count();
 }
@@ -188,7 +203,7 @@ PageWorkerResult transcribeOnce(const RunContext& run, const PageWork& work, Req
 
 PageWorkerResult runPageWorker(const RunContext& run, const PageWork& work) {
   if (!run.session.waitWhilePaused(run.services.pauseStep)) return {};
-  run.batcher.setCurrentFile(work.task.fileName);
+  const PageInFlight inFlight(run.batcher, work.task.fileName);
   queueChange(run, work, {{"status", "processing"}});
   run.batcher.addLog(info("Processing " + work.task.fileName + "..."));
   const std::stop_token runToken = run.session.runToken();
@@ -217,6 +232,7 @@ bool runVersionWorker(const RunContext& run, const PageWork& work, const std::st
   if (run.session.cancelRequested()) return false;
   const std::string& fileName = work.task.fileName;
   run.batcher.addLog(info("Processing " + fileName + " with " + model + "..."));
+  const PageInFlight inFlight(run.batcher, fileName + " with " + model);
   const std::stop_token runToken = run.session.runToken();
   RequestSignal signal(runToken, std::chrono::milliseconds(run.tracker.getHardTimeoutMs()));
   engine::ProviderSettings settings = run.settings;

@@ -56,9 +56,21 @@ void ProgressBatcher::addResult(nlohmann::ordered_json record) {
   scheduleLocked();
 }
 
-void ProgressBatcher::setCurrentFile(std::string fileName) {
+void ProgressBatcher::pageStarted(std::string name) {
   std::lock_guard lock(mutex_);
-  pending_.currentFile = std::move(fileName);
+  inFlight_.push_back(name);
+  pending_.currentFile = std::move(name);
+  scheduleLocked();
+}
+
+// A finished page stops being shown as worked on: the window names the latest page still in
+// flight instead, or none, rather than a page that is done.
+void ProgressBatcher::pageSettled(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  const auto settled = std::find(inFlight_.begin(), inFlight_.end(), name);
+  if (settled == inFlight_.end()) return;
+  inFlight_.erase(settled);
+  pending_.currentFile = inFlight_.empty() ? std::string() : inFlight_.back();
   scheduleLocked();
 }
 

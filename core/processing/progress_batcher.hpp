@@ -32,7 +32,9 @@ struct ProgressDelta {
   double cost = 0;
   std::vector<LogEntry> logs;                    // stamped
   std::vector<nlohmann::ordered_json> results;  // page records, in finishing order
-  std::optional<std::string> currentFile;       // the latest page started
+  // The page the window shows as being worked on, when it changed: the latest page started of
+  // those still in flight; empty when none is.
+  std::optional<std::string> currentFile;
   std::vector<QueueChange> queueChanges;         // in order
 
   bool empty() const;
@@ -59,7 +61,10 @@ public:
   void addFailure(int count = 1);
   void addLog(LogEntry entry);
   void addResult(nlohmann::ordered_json record);
-  void setCurrentFile(std::string fileName);
+  // A page (or a page's version) is worked on from pageStarted until pageSettled, however it
+  // ends; `name` is what the window shows for it.
+  void pageStarted(std::string name);
+  void pageSettled(const std::string& name);
   void addQueueChange(QueueChange change);
 
   void flush();
@@ -77,6 +82,7 @@ private:
   std::mutex mutex_;
   std::condition_variable_any wake_;
   ProgressDelta pending_;                             // guarded by mutex_
+  std::vector<std::string> inFlight_;                 // guarded by mutex_, in starting order
   std::optional<Clock::time_point> flushDue_;         // guarded by mutex_
   Clock::time_point lastFlush_ = Clock::now();        // guarded by mutex_
   bool disposed_ = false;                             // guarded by mutex_

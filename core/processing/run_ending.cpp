@@ -3,6 +3,7 @@
 #include "core/storage/batch_removal.hpp"
 #include "core/storage/batch_store.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quillmark::processing {
@@ -145,6 +146,12 @@ void endLiveRun(RunSession& session, const LiveRunRequest& request, const storag
   Json stats = session.field("processingStats");
   stats["endTime"] = nowMs();
   const int completed = stats.value("completed", 0);
+  // A run that ends on its own has sent every page it was going to: a page not saved by now
+  // failed, whether a worker counted it or it was lost with its document, so the summary's
+  // failures agree with the batch.
+  if (!session.cancelRequested()) {
+    stats["failed"] = std::max(stats.value("failed", 0), stats.value("total", 0) - completed);
+  }
   const double totalCost = stats.value("totalCost", 0.0);
   session.setFields({{"processingStats", stats}, {"isProcessing", false}, {"currentBatch", outcome.manifest}});
   if (session.cancelRequested()) {

@@ -217,7 +217,8 @@ void RunSession::applyProgress(ProgressDelta delta) {
       progress["completed"] = progress.value("completed", 0) + delta.completed;
       progress["failed"] = progress.value("failed", 0) + delta.failed;
       progress["totalCost"] = progress.value("totalCost", 0.0) + delta.cost;
-      if (delta.currentFile) task["currentFile"] = *delta.currentFile;
+      if (delta.currentFile && delta.currentFile->empty()) task.erase("currentFile");
+      if (delta.currentFile && !delta.currentFile->empty()) task["currentFile"] = *delta.currentFile;
       update.fields["activeTask"] = task;
     }
   }

@@ -88,7 +88,7 @@ TEST_F(LiveRun, SavesEveryPageOnceMakesVersionsAndFinalizesFromTheRecords) {
   EXPECT_NEAR(saved.stats.totalCost.value_or(0), 8 * 0.002, 1e-9);
 
   const Json stats = window_.field("processingStats");
-  EXPECT_EQ(stats["total"], 4) << "the total grows from documents to pages";
+  EXPECT_EQ(window_.totals(), std::vector<int>{4}) << "pages from the start, never documents";
   EXPECT_EQ(stats["completed"], 4);
   EXPECT_EQ(stats["versionsCompleted"], 4);
   EXPECT_TRUE(stats.contains("endTime"));
@@ -116,6 +116,7 @@ TEST_F(LiveRun, TestRunSendsOnlyThePageLimitAndMeasuresTheCostPerPage) {
   const storage::BatchManifest saved = manifest(id);
   EXPECT_EQ(saved.name, "Test run (5 pages)");
   EXPECT_EQ(saved.files[0].pageCount, 12) << "a test run does not store its limit as the page count";
+  EXPECT_EQ(window_.totals(), std::vector<int>{5});
   const Json calibration = window_.field("testRunCalibration");
   EXPECT_EQ(calibration["pages"], 5);
   EXPECT_NEAR(calibration["costPerPage"].get<double>(), 0.002, 1e-9);

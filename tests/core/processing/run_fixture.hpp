@@ -48,6 +48,7 @@ public:
       std::lock_guard lock(mutex_);
       for (const auto& entry : update.logs) logs_.push_back(entry.level + ": " + entry.message);
       for (const auto& [name, value] : update.fields.items()) fields_[name] = value;
+      if (update.fields.contains("processingStats")) noteTotal(update.fields["processingStats"]);
       results_ += static_cast<int>(update.results.size());
       if (update.clearResults) results_ = static_cast<int>(update.results.size());
       if (update.view) views_.push_back(*update.view);
@@ -69,17 +70,29 @@ public:
     std::lock_guard lock(mutex_);
     return views_;
   }
+  // Each total the processing view was shown, in order, repeats left out.
+  std::vector<int> totals() const {
+    std::lock_guard lock(mutex_);
+    return totals_;
+  }
   int results() const {
     std::lock_guard lock(mutex_);
     return results_;
   }
 
 private:
+  void noteTotal(const nlohmann::ordered_json& stats) {
+    if (!stats.is_object()) return;
+    const int total = stats.value("total", 0);
+    if (totals_.empty() || totals_.back() != total) totals_.push_back(total);
+  }
+
   mutable std::mutex mutex_;
   std::vector<std::string> logs_;
   nlohmann::ordered_json fields_ = nlohmann::ordered_json::object();
   std::vector<std::string> views_;
   int results_ = 0;
+  std::vector<int> totals_;
 };
 
 // Waits that take no time, so retries and rate limits do not slow the tests.
