@@ -403,6 +403,83 @@ export function startChatProvider(answer) {
   });
 }
 
+/**
+ * A loopback model server speaking chat completions that answers only when the test lets it:
+ * `hold` keeps requests waiting, `release(n)` answers n of them, `open` answers all from now on,
+ * `fail` refuses every request until `succeed`. The n-th answer (from 1) reads `answer(n)`.
+ */
+export function startGatedChatProvider(answer = (served) => `Dear Sir,\nletter ${served} reads well.\nYours faithfully`) {
+  const waiting = [];
+  let served = 0;
+  let openGate = false;
+  let failing = false;
+  const reply = (response) => {
+    if (failing) {
+      response.writeHead(400, { "content-type": "application/json" });
+      response.end(JSON.stringify({ error: { message: "model scribe-1 is not loaded" } }));
+      return;
+    }
+    served += 1;
+    const body = {
+      id: `chatcmpl-${served}`,
+      object: "chat.completion",
+      model: "scribe-1",
+      choices: [{ index: 0, message: { role: "assistant", content: answer(served) }, finish_reason: "stop" }],
+      usage: { prompt_tokens: 900, completion_tokens: 20, total_tokens: 920 },
+    };
+    response.writeHead(200, { "content-type": "application/json" });
+    response.end(JSON.stringify(body));
+  };
+  const server = http.createServer((request, response) => {
+    request.resume();
+    request.on("end", () => {
+      if (!request.url.endsWith("/chat/completions")) {
+        response.writeHead(404).end();
+        return;
+      }
+      if (openGate) reply(response);
+      else waiting.push(response);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      resolve({
+        baseUrl: `http://127.0.0.1:${server.address().port}/v1`,
+        waitingCount: () => waiting.filter((response) => !response.destroyed).length,
+        /** Pages answered so far. */
+        served: () => served,
+        /** Answers the requests waiting now, up to `count`. */
+        release(count = Infinity) {
+          let released = 0;
+          while (released < count && waiting.length > 0) {
+            const response = waiting.shift();
+            if (response.destroyed) continue;
+            reply(response);
+            released += 1;
+          }
+          return released;
+        },
+        open() {
+          openGate = true;
+          this.release();
+        },
+        hold() {
+          openGate = false;
+        },
+        /** Every request from now on is refused, until `succeed`. */
+        fail() {
+          failing = true;
+          this.open();
+        },
+        succeed() {
+          failing = false;
+        },
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
 /** Chooses the local provider at `baseUrl` (model "scribe-1", one page at a time) and waits until it is saved. */
 export async function useLocalProvider(app, page, baseUrl) {
   await page.evaluate((baseUrl) => {
@@ -414,13 +491,18 @@ export async function useLocalProvider(app, page, baseUrl) {
   await until(app, async () => (await hostCommand(page, "settings_load")).state?.settings?.providers?.local?.baseUrl === baseUrl, "the settings");
 }
 
-/** Transcribes the folder `letters` of `count` scans from the New screen, as a user starts a run, until it has finished. */
-export async function transcribeFolder(page, folderAnswers, letters, count) {
+/** Queues the folder of `count` documents from the New screen's folder picker and starts it (Start unless `start` is given). */
+export async function queueFolderAndStart(page, folderAnswers, folder, count, start = () => page.click(".start-button")) {
   await page.waitForSelector(".drop-zone", { timeout: 60_000 });
-  await writeFile(folderAnswers, `${letters}\n`);
+  await writeFile(folderAnswers, `${folder}\n`);
   await clickButton(page, "Select Folder");
   await page.waitForFunction((count) => document.querySelectorAll(".queue-row").length === count, { timeout: 30_000 }, count);
   await page.waitForSelector('.start-button[data-ready="yes"]', { timeout: 30_000 });
-  await page.click(".start-button");
+  await start();
+}
+
+/** Transcribes the folder `letters` of `count` scans from the New screen, as a user starts a run, until it has finished. */
+export async function transcribeFolder(page, folderAnswers, letters, count) {
+  await queueFolderAndStart(page, folderAnswers, letters, count);
   await page.waitForSelector("xpath/.//button[normalize-space(.)='Edit Transcriptions']", { timeout: 60_000 });
 }

@@ -178,6 +178,78 @@ test("Prepare Images turns a page and Smart Adjust changes its preview; Back ret
   assert.match(page1.meta, /edited/);
 });
 
+test("a crop turns with its page, straightening drops it with a notice, and Smart Adjust leaves no crop drawn before it", async () => {
+  const page = await app.page();
+  const edits = () => page.evaluate(() => window.__qmStore.getState().files.find((f) => f.name === "page2.png").edits ?? {});
+  const picture = (width, height) =>
+    page.waitForFunction(
+      ([width, height]) => {
+        const img = document.querySelector(".prep-picture img");
+        return img?.naturalWidth === width && img.naturalHeight === height && !document.querySelector(".prep-loading");
+      },
+      { timeout: 30_000 },
+      [width, height],
+    );
+  const near = (actual, expected, what) => {
+    for (const [key, value] of Object.entries(expected)) {
+      assert.ok(Math.abs(actual[key] - value) < 1.5, `${what}: crop ${key} ${actual[key]}, expected ${value}`);
+    }
+  };
+  await page.click(".prepare-images button");
+  await page.waitForSelector(".prep", { timeout: 30_000 });
+  for (const name of ["page1.png", "page2.png"]) {
+    await page.keyboard.press("ArrowDown");
+    await page.waitForFunction((name) => document.querySelector(".prep-file-name")?.textContent === name, {}, name);
+  }
+
+  // Turned right, the page's top edge is on the right: the crop keeps that strip.
+  await clickButton(page, "Right");
+  await clickButton(page, "Select Area");
+  await picture(260, 360);
+  const box = await (await page.$(".crop-surface")).boundingBox();
+  await page.mouse.move(box.x + box.width * 0.05, box.y + box.height * 0.05);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width * 0.6, box.y + box.height * 0.05, { steps: 6 });
+  await page.mouse.up();
+  near((await edits()).crop, { x: 60, y: 5, width: 35, height: 90 }, "drawn on the turned page");
+  await (await page.waitForSelector(`xpath/.//aside//button[normalize-space(.)="Done"]`)).click();
+
+  await clickButton(page, "Left");
+  // The preview is the strip along the top: wide and low.
+  await page.waitForFunction(
+    () => {
+      const img = document.querySelector(".prep-picture img");
+      return img?.dataset.processed === "yes" && img.naturalWidth > 3 * img.naturalHeight && !document.querySelector(".prep-loading");
+    },
+    { timeout: 30_000 },
+  );
+  assert.equal((await edits()).rotation, 0);
+  near((await edits()).crop, { x: 5, y: 5, width: 90, height: 35 }, "turned back, still the top of the page");
+  await inBothThemes(page, "prepare-images-crop-turned");
+
+  // Straightening moves the page under a crop: it goes, and the panel says why.
+  await page.focus('input[aria-label="Straighten"]');
+  await page.keyboard.press("ArrowRight");
+  await page.waitForSelector(".crop-notice", { timeout: 30_000 });
+  assert.equal(await textOf(page, ".crop-notice"), "The crop was removed: straightening moves the page under it. Select the area again.");
+  assert.equal((await edits()).deskewAngle, 0.5);
+  assert.equal((await edits()).crop, undefined);
+  await inBothThemes(page, "prepare-images-crop-dropped");
+
+  // Smart Adjust replaces the edits: the rectangle drawn for the page before is not left to be stored.
+  await clickButton(page, "Right");
+  await clickButton(page, "Select Area");
+  await page.waitForSelector(".crop-surface");
+  await clickButton(page, "Smart Adjust");
+  await page.waitForSelector(".crop-surface", { hidden: true, timeout: 30_000 });
+  await page.waitForFunction(() => window.__qmStore.getState().files.find((f) => f.name === "page2.png").edits.grayscale === true);
+  const adjusted = await edits();
+  assert.equal(adjusted.rotation, 0);
+  assert.ok(adjusted.crop, "Smart Adjust's own crop of the desk");
+  await clickButton(page, "← Back");
+  await page.waitForSelector(".queue-row", { timeout: 30_000 });
+});
+
 test("picked files skip what the queue does not take; a drop of a folder with loose files adds only the folder", async () => {
   const page = await app.page();
   await clickButton(page, "Clear all");

@@ -5,7 +5,6 @@
 // held while a run processes.
 
 import assert from "node:assert/strict";
-import http from "node:http";
 import { mkdir, readdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
@@ -13,7 +12,10 @@ import { after, before, test } from "node:test";
 import {
   answerQuestions,
   askedQuestions,
+  blankPdf,
   clickButton,
+  queueFolderAndStart,
+  startGatedChatProvider,
   hostCommand,
   inBothThemes,
   logLines,
@@ -38,82 +40,10 @@ let letters;
 let folderAnswers;
 let questionAnswers;
 
-// --- a model server that answers one page at a time on request ------------------------------
-
-function startProvider() {
-  const waiting = [];
-  let served = 0;
-  let openGate = false;
-  let failing = false;
-  const answer = (response) => {
-    if (failing) {
-      response.writeHead(400, { "content-type": "application/json" });
-      response.end(JSON.stringify({ error: { message: "model scribe-1 is not loaded" } }));
-      return;
-    }
-    served += 1;
-    const body = {
-      id: `chatcmpl-${served}`,
-      object: "chat.completion",
-      model: "scribe-1",
-      choices: [{ index: 0, message: { role: "assistant", content: `Dear Sir,\nletter ${served} reads well.\nYours faithfully` }, finish_reason: "stop" }],
-      usage: { prompt_tokens: 900, completion_tokens: 20, total_tokens: 920 },
-    };
-    response.writeHead(200, { "content-type": "application/json" });
-    response.end(JSON.stringify(body));
-  };
-  const server = http.createServer((request, response) => {
-    request.resume();
-    request.on("end", () => {
-      if (!request.url.endsWith("/chat/completions")) {
-        response.writeHead(404).end();
-        return;
-      }
-      if (openGate) answer(response);
-      else waiting.push(response);
-    });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => {
-      resolve({
-        baseUrl: `http://127.0.0.1:${server.address().port}/v1`,
-        waitingCount: () => waiting.filter((response) => !response.destroyed).length,
-        /** Answers the requests waiting now, up to `count`. */
-        release(count = Infinity) {
-          let released = 0;
-          while (released < count && waiting.length > 0) {
-            const response = waiting.shift();
-            if (response.destroyed) continue;
-            answer(response);
-            released += 1;
-          }
-          return released;
-        },
-        open() {
-          openGate = true;
-          this.release();
-        },
-        hold() {
-          openGate = false;
-        },
-        /** Every request from now on is refused, until `succeed`. */
-        fail() {
-          failing = true;
-          this.open();
-        },
-        succeed() {
-          failing = false;
-        },
-        close: () => new Promise((done) => server.close(done)),
-      });
-    });
-  });
-}
-
 // --- the app --------------------------------------------------------------------------------
 
 before(async () => {
-  provider = await startProvider();
+  provider = await startGatedChatProvider();
   home = await makeHome();
   const working = path.join(home.root, "Quillmark");
   letters = path.join(home.root, "Letters");
@@ -144,17 +74,29 @@ after(async () => {
 const summary = () => page.$$eval(".results-summary span", (spans) => spans.map((span) => span.textContent));
 const taskBarText = () => page.$eval(".task-bar-text", (node) => node.innerText.replace(/\s+/g, " ").trim()).catch(() => null);
 
-/** Queues the letters folder through the New screen's folder picker and starts a run with Start. */
-async function queueLettersAndStart({ workers = 1 } = {}) {
+/** Queues a folder (the letters unless told) through the New screen's folder picker and starts a run with `start`. */
+async function queueLettersAndStart({ workers = 1, folder = letters, rows = 4, start } = {}) {
   await page.waitForSelector(".drop-zone", { timeout: 60_000 });
   await page.evaluate((count) => window.__qmStore.getState().updateSettings({ threadCount: count }), workers);
-  await writeFile(folderAnswers, `${letters}\n`);
-  await clickButton(page, "Select Folder");
-  await page.waitForFunction(() => document.querySelectorAll(".queue-row").length === 4, { timeout: 30_000 });
-  await page.waitForSelector('.start-button[data-ready="yes"]', { timeout: 30_000 });
-  await page.click(".start-button");
+  await queueFolderAndStart(page, folderAnswers, folder, rows, start);
   await page.waitForSelector(".processing-view", { timeout: 30_000 });
 }
+
+const counters = () =>
+  page.$$eval(".counter", (nodes) => nodes.map((node) => `${node.querySelector("dd").textContent} ${node.querySelector("dt").textContent}`));
+const statusLine = () => page.$eval(".progress-status", (node) => node.textContent).catch(() => null);
+
+/** From now on, every total the processing view is given, in order (read with `totalsSeen`). */
+async function watchTotals() {
+  await page.evaluate(() => {
+    window.__totalsSeen = [];
+    window.__qmStore.subscribe((state) => {
+      const total = state.processingStats?.total;
+      if (total !== undefined && window.__totalsSeen.at(-1) !== total) window.__totalsSeen.push(total);
+    });
+  });
+}
+const totalsSeen = () => page.evaluate(() => window.__totalsSeen);
 
 // --- journeys -------------------------------------------------------------------------------
 
@@ -169,10 +111,7 @@ test("a run shows its progress in the view and the task bar, pauses and resumes,
   provider.release(1);
   await until(app, async () => (await textOf(page, ".progress-percent")) === "25%", "a quarter done");
   assert.match(await taskBarText(), /1 \/ 4/);
-  const counters = await page.$$eval(".counter", (nodes) =>
-    nodes.map((node) => `${node.querySelector("dd").textContent} ${node.querySelector("dt").textContent}`),
-  );
-  assert.deepEqual(counters, ["1 File", "4 Total"]);
+  assert.deepEqual(await counters(), ["1 File", "4 Total"]);
   await page.waitForSelector("xpath/.//h2[starts-with(normalize-space(.), 'Live Preview - letter1.png')]");
   await inBothThemes(page, "processing");
 
@@ -180,12 +119,16 @@ test("a run shows its progress in the view and the task bar, pauses and resumes,
   await until(app, async () => provider.waitingCount() === 1, "the second page request");
   await page.click('.task-bar button[title="Pause"]');
   await until(app, async () => (await storeValue(page, (s) => s.activeTask?.status)) === "paused", "the pause");
+  await until(app, async () => (await statusLine()) === "Paused: letter2.png", "the card saying it is paused too");
+  assert.match(await taskBarText(), /^Batch .* 1 \/ 4 Paused: letter2\.png$/);
   provider.release(1);
   await until(app, async () => (await textOf(page, ".progress-percent")) === "50%", "half done");
   await sleep(1500);
   assert.equal(provider.waitingCount(), 0, "no page starts while paused");
-  assert.match(await taskBarText(), /^Batch .* 2 \/ 4 Paused: letter2\.png$/);
-  assert.equal(await textOf(page, ".progress-status"), "Paused: letter2.png", "the card says it is paused too");
+  // The page that was in flight is done: nothing is held at a page any more, the run is paused.
+  assert.match(await taskBarText(), /^Batch .* 2 \/ 4 Paused$/);
+  assert.equal(await statusLine(), "Paused");
+  await inBothThemes(page, "processing-paused");
 
   await page.click('.task-bar button[title="Resume"]');
   provider.open();
@@ -232,6 +175,54 @@ test("the summary renames the batch, and every export lands in the save folder w
     assert.match(added[0], name);
   }
   assert.equal(await page.$(".export-message"), null, "every page's image was found for PAGE XML");
+});
+
+test("a run of a PDF and letters counts pages throughout and names the page in flight; its test run agrees with itself", async () => {
+  // Documents sorted by name: the PDF's four pages, then two letters.
+  const registers = path.join(home.root, "Registers");
+  await mkdir(registers, { recursive: true });
+  await writeFile(path.join(registers, "a-register.pdf"), blankPdf(4));
+  for (const n of [1, 2]) await writeFile(path.join(registers, `letter${n}.png`), letterScan(n));
+  await clickButton(page, "Start New Batch");
+  provider.hold();
+  await page.waitForSelector(".drop-zone", { timeout: 60_000 });
+  await watchTotals();
+  await queueLettersAndStart({ folder: registers, rows: 3, workers: 2 });
+  await until(app, async () => provider.waitingCount() === 2, "two pages in flight");
+  await until(app, async () => (await counters()).join() === "0 Files,6 Total", "the counters");
+  // The latest page started of those in flight, in the same words in the card and the task bar.
+  await until(app, async () => /^Processing: a-register\.pdf \(Page [12]\)$/.test(await statusLine()), "the status line");
+  const line = await statusLine();
+  assert.ok((await taskBarText()).endsWith(` 0 / 6 ${line}`), await taskBarText());
+
+  provider.release(1);
+  await until(app, async () => (await statusLine()) === "Processing: a-register.pdf (Page 3)", "the next page in flight");
+  await page.waitForSelector("xpath/.//h2[starts-with(normalize-space(.), 'Live Preview - a-register.pdf (Page ')]");
+  await inBothThemes(page, "processing-pages");
+  provider.open();
+  await page.waitForSelector(".results-screen", { timeout: 60_000 });
+  assert.deepEqual(await totalsSeen(), [6], "pages from the first moment, never the 3 documents");
+  assert.equal((await summary())[0], "6 transcribed");
+  assert.ok((await logLines(page)).includes("success: Completed processing 3 items (0 failed)"));
+
+  // The test run: the PDF's four pages and the first letter, whole documents in its batch.
+  await clickButton(page, "Start New Batch");
+  await page.waitForSelector(".drop-zone", { timeout: 60_000 });
+  await watchTotals();
+  // Clicked once the pages are counted: the run bar's buttons move while the estimate arrives.
+  const testRun = async () => {
+    await page.waitForSelector('.queue-summary[data-counting="no"]', { timeout: 30_000 });
+    await sleep(300);
+    await clickButton(page, "Test 5 pages");
+  };
+  await queueLettersAndStart({ folder: registers, rows: 3, workers: 2, start: testRun });
+  await page.waitForSelector(".results-screen", { timeout: 60_000 });
+  assert.deepEqual(await totalsSeen(), [5], (await logLines(page)).join("\n"));
+  const told = await summary();
+  assert.equal(told[0], "5 transcribed");
+  assert.ok(!told.some((part) => /failed/.test(part)), told.join(" | "));
+  assert.notEqual(told.find((part) => /^\d+s$/.test(part)), "0s", "a run that took a moment does not last 0s");
+  assert.ok((await logLines(page)).includes("success: Completed processing 2 items (0 failed)"));
 });
 
 test("cancel asks first; a declined question changes nothing, an accepted one keeps the finished page", async () => {

@@ -15,7 +15,10 @@ export interface AdjustPanelProps {
   adjusting: boolean;
   update: (partial: Partial<ImageEdits>) => void;
   rotate: (quarter: -90 | 90) => void;
+  straighten: (deskewAngle: number) => void;
   cropMode: boolean;
+  /** Why the crop is gone, when a change of the page's frame took it away. */
+  cropNotice: string | null;
   startCrop: () => void;
   finishCrop: () => void;
   removeCrop: () => void;
@@ -23,7 +26,14 @@ export interface AdjustPanelProps {
   reset: () => void;
 }
 
-function CropControls({ edits, cropMode, startCrop, finishCrop, removeCrop }: Pick<AdjustPanelProps, "cropMode" | "startCrop" | "finishCrop" | "removeCrop"> & { edits: ImageEdits }) {
+function CropControls({
+  edits,
+  cropMode,
+  cropNotice,
+  startCrop,
+  finishCrop,
+  removeCrop,
+}: Pick<AdjustPanelProps, "cropMode" | "cropNotice" | "startCrop" | "finishCrop" | "removeCrop"> & { edits: ImageEdits }) {
   return (
     <div className="panel-group">
       <h3 className="overline">Crop</h3>
@@ -51,6 +61,11 @@ function CropControls({ edits, cropMode, startCrop, finishCrop, removeCrop }: Pi
         )}
       </div>
       {cropMode && <p className="panel-hint">Drag corners or edges to resize crop area</p>}
+      {cropNotice && (
+        <p className="callout crop-notice" role="status">
+          {cropNotice}
+        </p>
+      )}
     </div>
   );
 }
@@ -95,10 +110,17 @@ export function AdjustPanel(props: AdjustPanelProps) {
           max={straightenLimits.max}
           step={straightenLimits.step}
           format={(value) => `${value.toFixed(1)}°`}
-          commit={(deskewAngle) => update({ deskewAngle })}
+          commit={props.straighten}
         />
       </div>
-      <CropControls edits={edits} cropMode={props.cropMode} startCrop={props.startCrop} finishCrop={props.finishCrop} removeCrop={props.removeCrop} />
+      <CropControls
+        edits={edits}
+        cropMode={props.cropMode}
+        cropNotice={props.cropNotice}
+        startCrop={props.startCrop}
+        finishCrop={props.finishCrop}
+        removeCrop={props.removeCrop}
+      />
       <div className="panel-group">
         <EditSlider label="Brightness" value={edits.brightness} min={-100} max={100} commit={(brightness) => update({ brightness })} />
         <EditSlider label="Contrast" value={edits.contrast} min={-100} max={100} commit={(contrast) => update({ contrast })} />

@@ -7,7 +7,7 @@ import { invoke } from "../bootstrap/bridge";
 import { appStore, useAppState } from "../state/store";
 import type { QueueFile } from "../state/types";
 import { AdjustPanel } from "./AdjustPanel";
-import { defaultCrop, rotateBy } from "./prepareRules";
+import { defaultCrop, reframeEdits, turnCrop } from "./prepareRules";
 import { PreviewPane } from "./PreviewPane";
 import { ThumbnailColumn } from "./ThumbnailColumn";
 import { neutralEdits, type CropRect } from "./types";
@@ -84,10 +84,16 @@ export function PrepareImagesScreen() {
   const [cropDraft, setCropDraft] = useState<CropRect>(defaultCrop);
   const [adjusting, setAdjusting] = useState(false);
   const [adjustingAll, setAdjustingAll] = useState(false);
+  const [cropNotice, setCropNotice] = useState<string | null>(null);
 
+  // Edits replaced from outside the crop control leave no rectangle on screen to be stored later.
+  const leaveCrop = () => {
+    setCropMode(false);
+    setCropNotice(null);
+  };
   const go = (next: number) => {
     if (next < 0 || next >= images.length) return;
-    setCropMode(false);
+    leaveCrop();
     store().setImagePrepIndex(next);
   };
   usePrepareKeys({ previous: () => go(index - 1), next: () => go(index + 1), back: backToQueue });
@@ -96,6 +102,7 @@ export function PrepareImagesScreen() {
   const edits = { ...neutralEdits, ...file.edits };
   const update = (partial: Partial<typeof edits>) => store().updateFileEdits(file.id, partial);
   const smartAdjust = async () => {
+    leaveCrop();
     setAdjusting(true);
     try {
       store().setFileEdits(file.id, (await invoke("image_smart_adjust", { path: file.path })).edits);
@@ -106,6 +113,7 @@ export function PrepareImagesScreen() {
     }
   };
   const runAll = async () => {
+    leaveCrop();
     setAdjustingAll(true);
     await smartAdjustAll(images);
     setAdjustingAll(false);
@@ -134,10 +142,22 @@ export function PrepareImagesScreen() {
           smartAdjust={() => void smartAdjust()}
           adjusting={adjusting}
           update={update}
-          rotate={(quarter) => update({ rotation: rotateBy(edits.rotation, quarter) })}
+          rotate={(quarter) => {
+            update(reframeEdits(edits, { quarter }).partial);
+            setCropDraft(turnCrop(cropDraft, quarter));
+          }}
+          straighten={(deskewAngle) => {
+            const { partial, notice } = reframeEdits(edits, { deskewAngle });
+            update(partial);
+            if (!notice) return;
+            setCropNotice(notice);
+            setCropMode(false);
+          }}
           cropMode={cropMode}
+          cropNotice={cropNotice}
           startCrop={() => {
             setCropDraft(edits.crop ?? defaultCrop);
+            setCropNotice(null);
             setCropMode(true);
           }}
           finishCrop={() => {
@@ -147,10 +167,13 @@ export function PrepareImagesScreen() {
           }}
           removeCrop={() => {
             store().setFileEdits(file.id, { ...edits, crop: undefined });
-            setCropMode(false);
+            leaveCrop();
           }}
           applyToAll={() => store().applyEditsToAllFiles(edits)}
-          reset={() => store().clearFileEdits(file.id)}
+          reset={() => {
+            store().clearFileEdits(file.id);
+            leaveCrop();
+          }}
         />
       </div>
     </div>

@@ -6,7 +6,9 @@ import {
   editsFingerprint,
   hasEdits,
   needsProcessedPreview,
+  CROP_DROPPED_BY_STRAIGHTEN,
   normaliseCrop,
+  reframeEdits,
   rotateBy,
   stepZoom,
 } from "./prepareRules";
@@ -79,6 +81,25 @@ describe("controls", () => {
     ["a click without a drag stores nothing", { x: 30, y: 30, width: 0, height: 10 }, undefined],
   ])("%s", (_name, rect, expected) => {
     expect(normaliseCrop(rect)).toEqual(expected);
+  });
+
+  // The strip along the page's top edge, wherever a turn puts that edge.
+  const top = { x: 10, y: 0, width: 80, height: 20 };
+  it.each([
+    ["a right turn puts the top edge on the right", 0, 90, { rotation: 90, crop: { x: 80, y: 10, width: 20, height: 80 } }],
+    ["a left turn puts it on the left", 0, -90, { rotation: 270, crop: { x: 0, y: 10, width: 20, height: 80 } }],
+    ["turned upside down it is along the bottom", 90, 90, { rotation: 180, crop: { x: 10, y: 80, width: 80, height: 20 } }],
+  ] as const)("a crop turns with its page: %s", (_name, from, quarter, expected) => {
+    let edits = { ...neutralEdits, crop: top };
+    for (let turned = 0; turned !== from; turned = rotateBy(turned, 90)) edits = { ...edits, ...reframeEdits(edits, { quarter: 90 }).partial };
+    expect(reframeEdits(edits, { quarter }).partial).toEqual(expected);
+  });
+
+  it("straightening drops a crop and says so; without a crop, or at the same angle, nothing is dropped", () => {
+    const cropped = { ...neutralEdits, crop: top };
+    expect(reframeEdits(cropped, { deskewAngle: 1.5 })).toEqual({ partial: { deskewAngle: 1.5, crop: undefined }, notice: CROP_DROPPED_BY_STRAIGHTEN });
+    expect(reframeEdits(cropped, { deskewAngle: 0 })).toEqual({ partial: { deskewAngle: 0 } });
+    expect(reframeEdits(neutralEdits, { deskewAngle: 1.5 })).toEqual({ partial: { deskewAngle: 1.5 } });
   });
 
   it("Apply to All Images leaves PDFs alone", () => {

@@ -47,6 +47,39 @@ export function rotateBy(rotation: number, quarter: -90 | 90): number {
   return (((rotation + quarter) % 360) + 360) % 360;
 }
 
+/**
+ * The crop turned with its page by a quarter turn (+90 clockwise), so that it keeps the same
+ * part of the page: a crop is measured on the turned page, whose corners a turn moves.
+ */
+export function turnCrop(crop: CropRect, quarter: -90 | 90): CropRect {
+  const turned =
+    quarter === 90
+      ? { x: 100 - (crop.y + crop.height), y: crop.x }
+      : { x: crop.y, y: 100 - (crop.x + crop.width) };
+  return { ...turned, width: crop.height, height: crop.width };
+}
+
+// Straightening turns the page by a few degrees inside a canvas that grows with the angle; a
+// crop measured in percent of the old canvas would land on another part of the page.
+export const CROP_DROPPED_BY_STRAIGHTEN = "The crop was removed: straightening moves the page under it. Select the area again.";
+
+/**
+ * The edits after the user turns the page or changes its straightening: a crop turns with a
+ * quarter turn; a straightening change drops it, and says so in `notice`.
+ */
+export function reframeEdits(
+  edits: ImageEdits,
+  change: { quarter: -90 | 90 } | { deskewAngle: number },
+): { partial: Partial<ImageEdits>; notice?: string } {
+  if ("quarter" in change) {
+    const partial: Partial<ImageEdits> = { rotation: rotateBy(edits.rotation, change.quarter) };
+    if (edits.crop) partial.crop = turnCrop(edits.crop, change.quarter);
+    return { partial };
+  }
+  if (!edits.crop || change.deskewAngle === edits.deskewAngle) return { partial: { deskewAngle: change.deskewAngle } };
+  return { partial: { deskewAngle: change.deskewAngle, crop: undefined }, notice: CROP_DROPPED_BY_STRAIGHTEN };
+}
+
 export function stepZoom(zoom: number, direction: 1 | -1): number {
   return Math.min(zoomLimits.max, Math.max(zoomLimits.min, zoom + direction * zoomLimits.step));
 }

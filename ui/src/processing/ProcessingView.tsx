@@ -8,9 +8,9 @@ import type { LogEntry } from "../state/types";
 import {
   percentComplete,
   processingCounters,
-  processingStatusLine,
   recentLogs,
   retryWaitLine,
+  runStatusLine,
 } from "./progressRules";
 import type { ResultRecord } from "./resultsRules";
 import { cancelRun } from "./runActions";
@@ -109,11 +109,10 @@ function RunNotStarted({ reason }: { reason: string }) {
 export function ProcessingView() {
   const stats = useAppState((state) => state.processingStats);
   const cancelling = useAppState((state) => state.cancelProcessing);
-  const files = useAppState((state) => state.files);
   const results = useAppState((state) => state.results) as ResultRecord[];
   const percent = percentComplete(stats?.completed ?? 0, stats?.total ?? 0);
   const task = useAppState((state) => state.activeTask);
-  const status = processingStatusLine(cancelling, files, task);
+  const status = runStatusLine(task, cancelling);
   const latest = results.length > 0 ? results[results.length - 1] : null;
   const processing = useAppState((state) => state.isProcessing);
   const waiting = useAppState((state) => Object.keys(state.remoteProgress).length > 0);
@@ -145,8 +144,9 @@ export function ProcessingView() {
         <div className="progress-track" role="progressbar" aria-valuenow={percent} aria-valuemin={0} aria-valuemax={100}>
           <div className="progress-fill" style={{ width: `${percent}%` }} />
         </div>
+        {/* The counters are the core's run state; until its first report there are none to show. */}
         <dl className="progress-counters">
-          {processingCounters(stats).map((counter) => (
+          {(stats ? processingCounters(stats) : []).map((counter) => (
             <div key={counter.label} className={`counter is-${counter.label.toLowerCase()}`}>
               <dd>{counter.value}</dd>
               <dt className="overline">{counter.label}</dt>

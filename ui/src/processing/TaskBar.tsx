@@ -11,9 +11,9 @@ import {
   percentComplete,
   playAction,
   playTooltip,
+  runStatusLine,
   shouldHoldClose,
   taskBarCounts,
-  taskBarLine,
 } from "./progressRules";
 import { cancelRun, pauseRun, resumeBatchFromDisk, resumeRunInWindow } from "./runActions";
 import { WaitingJobsBar } from "./WaitingJobsBar";
@@ -85,7 +85,7 @@ export function TaskBar() {
   const cancelling = useAppState((state) => state.cancelProcessing);
   const runAlive = useAppState((state) => state.isProcessing);
   if (!task) return <WaitingJobsBar />;
-  const line = taskBarLine(task, cancelling);
+  const line = runStatusLine(task, cancelling);
   const percent = percentComplete(task.progress.completed, task.progress.total);
   return (
     <>

@@ -1,7 +1,7 @@
 // What the processing view and the task bar say about a run: percentages, counters, the status
 // lines, the Activity Log's recent entries and what the play button does. No React.
 
-import type { ActiveTask, LogEntry, ProcessingStats, QueueFile, RetryWait } from "../state/types";
+import type { ActiveTask, LogEntry, ProcessingStats, RetryWait } from "../state/types";
 
 export const CANCELLING_TEXT = "Cancelling... stopping in-progress requests";
 export const CANCEL_QUESTION = "Are you sure you want to cancel processing? Completed transcriptions will be saved.";
@@ -36,15 +36,6 @@ export function processingCounters(stats: ProcessingStats | null): Counter[] {
   return counters;
 }
 
-/** The processing view's status line, or null when there is nothing to say. */
-export function processingStatusLine(cancelling: boolean, files: readonly QueueFile[], task: ActiveTask | null = null): string | null {
-  if (cancelling) return CANCELLING_TEXT;
-  // A paused run says so here too, with the task bar's words, instead of "Processing".
-  if (task?.status === "paused") return task.currentFile ? `Paused: ${task.currentFile}` : "Paused";
-  const current = files.find((file) => file.status === "processing");
-  return current ? `Processing: ${current.name}` : null;
-}
-
 /** "{message} · {file} · {n} s left" while the wait lasts, else null. */
 export function retryWaitLine(wait: RetryWait | null, now: number): string | null {
   if (!wait || wait.until <= now) return null;
@@ -66,11 +57,16 @@ export function taskBarCounts(task: ActiveTask): string {
   return text;
 }
 
-/** The task bar's second line, shown while a file is current or a cancel is under way. */
-export function taskBarLine(task: ActiveTask, cancelling: boolean): string | null {
+/**
+ * What the run is doing now, for the processing view and the task bar alike: the page the core
+ * reports in flight (none once every started page is done), or the pause. Null when there is
+ * nothing to say.
+ */
+export function runStatusLine(task: ActiveTask | null, cancelling: boolean): string | null {
   if (cancelling) return CANCELLING_TEXT;
-  if (!task.currentFile) return null;
-  return task.status === "paused" ? `Paused: ${task.currentFile}` : `Processing: ${task.currentFile}`;
+  if (!task) return null;
+  if (task.status === "paused") return task.currentFile ? `Paused: ${task.currentFile}` : "Paused";
+  return task.currentFile ? `Processing: ${task.currentFile}` : null;
 }
 
 /**

@@ -8,8 +8,8 @@ import {
   playAction,
   processingCounters,
   recentLogs,
+  runStatusLine,
   taskBarCounts,
-  taskBarLine,
 } from "./progressRules";
 import {
   type ResultRecord,
@@ -75,9 +75,11 @@ describe("progress", () => {
     ["cancelling wins", task({ currentFile: "a.jpg" }), true, CANCELLING_TEXT],
     ["processing", task({ currentFile: "a.jpg" }), false, "Processing: a.jpg"],
     ["paused", task({ status: "paused", currentFile: "a.jpg" }), false, "Paused: a.jpg"],
-    ["no current file", task(), false, null],
-  ])("task bar line: %s", (_name, value, cancelling, expected) => {
-    expect(taskBarLine(value, cancelling)).toBe(expected);
+    ["paused with no page in flight", task({ status: "paused" }), false, "Paused"],
+    ["no page in flight", task(), false, null],
+    ["no task", null, false, null],
+  ])("status line of the view and the task bar: %s", (_name, value, cancelling, expected) => {
+    expect(runStatusLine(value, cancelling)).toBe(expected);
   });
 
   it.each([

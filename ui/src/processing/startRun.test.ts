@@ -64,7 +64,8 @@ describe("starting runs", () => {
       },
     ]);
     const state = appStore().getState();
-    expect([state.view, state.isProcessing, state.processingStats?.total]).toEqual(["processing", true, 2]);
+    // The counters wait for the core's, which count pages, not the 2 documents.
+    expect([state.view, state.isProcessing, state.processingStats]).toEqual(["processing", true, null]);
     expect(logLines()).toEqual(["info: Starting transcription of 2 file(s)"]);
   });
 
@@ -73,7 +74,6 @@ describe("starting runs", () => {
     expect(sent[0].files).toEqual([{ id: "deed.pdf", path: "/scans/deed.pdf" }, { id: "a.png", path: "/scans/a.png" }]);
     expect(sent[0].testRun).toBe(true);
     expect(sent[0].pageLimit).toBeUndefined();
-    expect(appStore().getState().processingStats?.total).toBe(5);
     expect(logLines()).toEqual(["info: Test run: transcribing the first 5 pages now"]);
   });
 

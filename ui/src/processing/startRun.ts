@@ -22,16 +22,12 @@ export function runStartArgs(state: AppStoreState, files: readonly QueueFile[], 
   };
 }
 
-// The statistics the processing view shows until the run's first event replaces them.
-function beginProcessing(total: number, message: string): void {
+// The processing view opens at once; its counters are the core's, which count the pages of the
+// documents, so none are made up here (a count of documents would read as pages).
+function beginProcessing(message: string): void {
   const state = appStore().getState();
   state.clearLogs();
-  state.applyRunUpdate({
-    isProcessing: true,
-    startFailure: null,
-    retryWait: null,
-    processingStats: { batchId: "", total, completed: 0, failed: 0, versionsCompleted: 0, totalCost: 0, startTime: Date.now() },
-  });
+  state.applyRunUpdate({ isProcessing: true, startFailure: null, retryWait: null, processingStats: null });
   state.setView("processing");
   state.addLog({ level: "info", message });
 }
@@ -72,7 +68,7 @@ export async function startLiveRun(): Promise<void> {
   const state = appStore().getState();
   const files = state.files;
   if (files.length === 0 || alreadyRunning()) return;
-  beginProcessing(files.length, `Starting transcription of ${files.length} file(s)`);
+  beginProcessing(`Starting transcription of ${files.length} file(s)`);
   await send(runStartArgs(state, files));
 }
 
@@ -81,7 +77,7 @@ export async function startBatchSend(): Promise<void> {
   const state = appStore().getState();
   const files = state.files;
   if (files.length === 0 || alreadyRunning()) return;
-  beginProcessing(files.length, `Sending ${files.length} file(s) as a batch job`);
+  beginProcessing(`Sending ${files.length} file(s) as a batch job`);
   await send({ ...runStartArgs(state, files), mode: "batch" });
 }
 
@@ -93,6 +89,6 @@ export async function startTestRun(queuePages: number): Promise<void> {
   const state = appStore().getState();
   if (state.files.length === 0 || alreadyRunning()) return;
   const count = testRunPageCount(queuePages);
-  beginProcessing(count, `Test run: transcribing the first ${count} pages now`);
+  beginProcessing(`Test run: transcribing the first ${count} pages now`);
   await send(runStartArgs(state, state.files, true));
 }
