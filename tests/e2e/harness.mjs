@@ -375,6 +375,19 @@ export function blankPdf(pages) {
   return pdfFromObjects(objects);
 }
 
+/** The `n`-th chat completion of model "scribe-1", reading `content`. */
+function answerChat(response, n, content) {
+  const body = {
+    id: `chatcmpl-${n}`,
+    object: "chat.completion",
+    model: "scribe-1",
+    choices: [{ index: 0, message: { role: "assistant", content }, finish_reason: "stop" }],
+    usage: { prompt_tokens: 900, completion_tokens: 20, total_tokens: 920 },
+  };
+  response.writeHead(200, { "content-type": "application/json" });
+  response.end(JSON.stringify(body));
+}
+
 /**
  * A loopback model server speaking chat completions (the "local" provider's protocol); the
  * n-th request (from 1) is answered with `answer(n)`. Resolves to {baseUrl, close}.
@@ -385,15 +398,7 @@ export function startChatProvider(answer) {
     request.resume();
     request.on("end", () => {
       served += 1;
-      const body = {
-        id: `chatcmpl-${served}`,
-        object: "chat.completion",
-        model: "scribe-1",
-        choices: [{ index: 0, message: { role: "assistant", content: answer(served) }, finish_reason: "stop" }],
-        usage: { prompt_tokens: 900, completion_tokens: 20, total_tokens: 920 },
-      };
-      response.writeHead(200, { "content-type": "application/json" });
-      response.end(JSON.stringify(body));
+      answerChat(response, served, answer(served));
     });
   });
   return new Promise((resolve) => {
@@ -420,15 +425,7 @@ export function startGatedChatProvider(answer = (served) => `Dear Sir,\nletter $
       return;
     }
     served += 1;
-    const body = {
-      id: `chatcmpl-${served}`,
-      object: "chat.completion",
-      model: "scribe-1",
-      choices: [{ index: 0, message: { role: "assistant", content: answer(served) }, finish_reason: "stop" }],
-      usage: { prompt_tokens: 900, completion_tokens: 20, total_tokens: 920 },
-    };
-    response.writeHead(200, { "content-type": "application/json" });
-    response.end(JSON.stringify(body));
+    answerChat(response, served, answer(served));
   };
   const server = http.createServer((request, response) => {
     request.resume();
