@@ -19,6 +19,12 @@ export const settings: HelpTopic = {
         ["Setting", "What it does"],
         [[strong("API Key")], ["Your key for this provider, kept in the system keyring. Show reveals it."]],
         [[strong("Primary Model")], ["The model, temperature, maximum length of a reply, prompt and any custom parameters."]],
+        [
+          [strong("Custom Parameters")],
+          [
+            "Extra fields sent with every transcription request, such as top_k. A value true or false is sent as true or false, a decimal number (0.5, 40, 1e-3) as a number, anything else as text. Each name can be used once.",
+          ],
+        ],
         [[strong("Fallback Model")], ["Optional: a second model for pages the primary keeps failing on, with its own prompt."]],
         [[strong("Reset to Defaults")], ["Returns this provider to its defaults, and removes its API key too."]],
       ),
