@@ -33,6 +33,8 @@ let home;
 let working;
 let page;
 let questionAnswers;
+/** Everything the page wrote to its console, which must never hold a key. */
+const consoleLines = [];
 let servers;
 
 /** A loopback server for the local model server and the model list; `asked` keeps the paths. */
@@ -74,6 +76,7 @@ before(async () => {
     env: { QUILLMARK_TEST_CONFIRM: questionAnswers, QUILLMARK_TEST_HOOKS: "1", QUILLMARK_ENDPOINT_CONFIG: servers.base, QUILLMARK_ENDPOINT_UPDATES: servers.base },
   });
   page = await app.page();
+  page.on("console", (message) => consoleLines.push(message.text()));
   await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
 });
 
@@ -188,6 +191,8 @@ test("resetting the provider asks first: declined keeps everything, accepted rem
   assert.equal(openai.primaryModel.model, "gpt-6.1-terra");
   assert.equal(openai.primaryModel.customParameters, undefined, "the default record has no custom parameters");
   assert.equal(await page.$eval('input[aria-label="OpenAI API key"]', (input) => input.value), "");
+  // Typed, stored and deleted, the key was never written out: not by the app, not by the page.
+  for (const written of [app.output(), ...consoleLines]) assert.ok(!written.includes(OPENAI_KEY.slice(0, 8)), "a key in the output");
 });
 
 test("the local server's Test asks its model list through the host and says how many models it has", async () => {
