@@ -1,6 +1,6 @@
 // Groups: a group made on the Groups tab, files added to a range of groups with Shift-click in
-// the add-to-group dialog, their dots beside the search results, and a file opened from the
-// group's view.
+// the add-to-group dialog, their dots beside the search results, a file opened from the group's
+// view, and a group recoloured, renamed and deleted.
 
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
@@ -8,13 +8,27 @@ import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { clickButton, inBothThemes, makeHome, runCli, startOnLibrary, storeValue, textOf, textPdf, until } from "./harness.mjs";
+import {
+  answerQuestions,
+  askedQuestions,
+  clickButton,
+  inBothThemes,
+  logLines,
+  makeHome,
+  runCli,
+  startOnLibrary,
+  storeValue,
+  textOf,
+  textPdf,
+  until,
+} from "./harness.mjs";
 
 const FILES = ["1890/Issue 1.pdf", "1890/Issue 2.pdf", "1891/Issue 3.pdf"];
 
 let home;
 let app;
 let libraryId;
+let answers;
 
 const target = (relativePath) => ({
   libraryId,
@@ -42,7 +56,9 @@ before(async () => {
   }
   await runCli(home, ["folder", "set", work]);
   libraryId = JSON.parse((await runCli(home, ["library", "add", gazette, "--json"])).stdout).id;
-  app = await startOnLibrary(home);
+  answers = path.join(home.root, "question-answers");
+  await writeFile(answers, "");
+  app = await startOnLibrary(home, { QUILLMARK_TEST_CONFIRM: answers });
 });
 
 after(async () => {
@@ -117,4 +133,34 @@ test("a file opens in the viewer from its group", async () => {
   await until(app, async () => (await storeValue(page, (state) => state.view)) === "library-doc", "the viewer to open");
   const opened = await storeValue(page, (state) => state.libraryViewerTarget);
   assert.deepEqual(opened, { ...target(FILES[0]), pageNumber: 1 });
+});
+
+test("a group is recoloured, renamed and, once the question is accepted, deleted", async () => {
+  const page = await app.page();
+  await page.evaluate(() => window.__qmStore.setState({ view: "library", libraryTab: "groups" }));
+  const row = (name) => `xpath///li[contains(@class,"group-row")][.//button[@title="Open group" and normalize-space(.)="${name}"]]`;
+  await (await page.waitForSelector(`${row("Obituaries")}//button[@title="Change color"]`)).click();
+  await (await page.waitForSelector('.group-color-swatch[title="#0090FF"]')).click();
+  const colorOf = async (name) => JSON.parse((await runCli(home, ["groups", "--json"])).stdout.split("\n").find((line) => line.includes(`"name":"${name}"`))).color;
+  await until(app, async () => (await colorOf("Obituaries")) === "#0090FF", "the new colour stored");
+
+  await (await page.waitForSelector(`${row("Obituaries")}//button[@title="Rename"]`)).click();
+  const field = await page.waitForSelector('.group-row input[aria-label="Group name"]');
+  await field.click({ clickCount: 3 });
+  await field.type("Obituaries 1890");
+  await field.press("Enter");
+  await page.waitForSelector(row("Obituaries 1890"));
+
+  const asked = "Original files are not affected. Only the group and its references are removed.";
+  const names = async () => (await runCli(home, ["groups"])).stdout.split("\n").filter(Boolean).map((line) => line.split("\t")[1]);
+  const deleteButton = () => page.waitForSelector(`${row("Court case")}//button[@title="Delete group"]`);
+  await answerQuestions(answers, [false]);
+  await (await deleteButton()).click();
+  await until(app, async () => (await askedQuestions(answers)).length === 1, "the question asked");
+  assert.deepEqual(await askedQuestions(answers), [asked]);
+  assert.ok((await names()).includes("Court case"), "declining keeps the group");
+  await answerQuestions(answers, [true]);
+  await (await deleteButton()).click();
+  await until(app, async () => (await logLines(page)).includes('success: Deleted group "Court case"'), "the deletion logged");
+  assert.deepEqual(await names(), ["Harrington family", "Cork", "Obituaries 1890"]);
 });

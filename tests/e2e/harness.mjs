@@ -245,9 +245,9 @@ export async function clickButton(page, text, { within } = {}) {
 // Colours ease between themes; the pictures are taken once they have settled.
 const THEME_SETTLE_MS = 400;
 
-/** Starts the app on `home` with the test hooks, waits for its store and shows the Library tab. */
-export async function startOnLibrary(home) {
-  const app = await startApp({ home, env: { QUILLMARK_TEST_HOOKS: "1" } });
+/** Starts the app on `home` with the test hooks (and `env`), waits for its store and shows the Library tab. */
+export async function startOnLibrary(home, env = {}) {
+  const app = await startApp({ home, env: { QUILLMARK_TEST_HOOKS: "1", ...env } });
   const page = await app.page();
   await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
   await clickButton(page, "Library");

@@ -16,11 +16,16 @@ const targetsOnly = (targets: readonly GroupTarget[]) =>
 
 let listening = false;
 let loadedFor: string | null = null;
+// Reads and changes answer in any order: a read is applied only when nothing started after it,
+// so a list read before a change never replaces the list that change left.
+let generation = 0;
 
 /** Reads the groups into the store; a failure is logged and shown, and keeps what the store had. */
 export async function reloadGroups(): Promise<void> {
+  const mine = ++generation;
   try {
-    appStore().setState({ libraryGroups: await invoke("groups_list", {}), libraryGroupsLoaded: true, libraryGroupsError: null });
+    const groups = await invoke("groups_list", {});
+    if (mine === generation) appStore().setState({ libraryGroups: groups, libraryGroupsLoaded: true, libraryGroupsError: null });
   } catch (error) {
     // Never shown as no groups: the file is left as it is and every change refuses until it reads.
     const message = `Failed to load groups: ${messageOf(error)}`;
@@ -48,6 +53,7 @@ export function ensureGroupsLoaded({ fresh = false } = {}): void {
 
 /** Replaces the changed groups in the store at once, before the change event reloads them all. */
 function putGroups(changed: readonly LibraryGroup[]): void {
+  generation += 1;
   const byId = new Map(changed.map((group) => [group.id, group]));
   const groups = appStore().getState().libraryGroups;
   const known = new Set(groups.map((group) => group.id));
@@ -91,6 +97,7 @@ export async function deleteGroup(group: LibraryGroup): Promise<void> {
   try {
     const { deleted } = await invoke("groups_delete", { id: group.id });
     if (!deleted) return;
+    generation += 1;
     appStore().setState((state) => ({ libraryGroups: state.libraryGroups.filter((held) => held.id !== group.id) }));
     log("success", `Deleted group "${group.name}"`);
   } catch (error) {
