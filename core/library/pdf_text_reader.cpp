@@ -106,6 +106,22 @@ std::optional<images::PdfDocument> openDocument(const std::filesystem::path& pat
   }
 }
 
+ExtractedPage readDocumentPage(images::PdfDocument& document, int number, bool withLayout, std::stop_token stop) {
+  ExtractedPage page;
+  try {
+    const images::PageBox box = document.readText(
+        number, [&](const images::StructuredText& text) { page = pageFromText(text.page, withLayout); }, stop);
+    page.width = box.width;
+    page.height = box.height;
+  } catch (const util::CancelledError&) {
+    throw;
+  } catch (const util::Error&) {
+    page = {};  // a page MuPDF cannot read has no text; the document's other pages still count
+  }
+  page.pageNumber = number;
+  return page;
+}
+
 }  // namespace
 
 std::vector<ExtractedPage> PdfTextReader::read(const std::filesystem::path& path, bool withLayout,
@@ -116,22 +132,20 @@ std::vector<ExtractedPage> PdfTextReader::read(const std::filesystem::path& path
   if (!document) return pages;
   pages.reserve(static_cast<size_t>(document->pageCount()));
   for (int number = 1; number <= document->pageCount(); ++number) {
-    ExtractedPage page;
-    try {
-      const images::PageBox box = document->readText(
-          number, [&](const images::StructuredText& text) { page = pageFromText(text.page, withLayout); }, stop);
-      page.width = box.width;
-      page.height = box.height;
-    } catch (const util::CancelledError&) {
-      throw;
-    } catch (const util::Error&) {
-      page = {};  // a page MuPDF cannot read has no text; the document's other pages still count
-    }
-    page.pageNumber = number;
-    pages.push_back(std::move(page));
+    pages.push_back(readDocumentPage(*document, number, withLayout, stop));
   }
   if (stop.stop_requested()) throw util::CancelledError();
   return pages;
+}
+
+ExtractedPage PdfTextReader::readPage(const std::filesystem::path& path, int pageNumber, bool withLayout,
+                                      std::stop_token stop) {
+  checkedSize(path);
+  auto document = openDocument(path, stop);
+  if (!document || pageNumber < 1 || pageNumber > document->pageCount()) {
+    throw util::Error(util::ErrorKind::Invalid, "Page " + std::to_string(pageNumber) + " not found");
+  }
+  return readDocumentPage(*document, pageNumber, withLayout, stop);
 }
 
 }  // namespace quillmark::library

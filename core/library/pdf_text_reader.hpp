@@ -60,6 +60,10 @@ public:
   // `stop` fires. A page that cannot be read comes back with empty text.
   std::vector<ExtractedPage> read(const std::filesystem::path& path, bool withLayout = false,
                                   std::stop_token stop = {});
+  // One page as `read` gives it, without reading the others (the viewer's page of a long PDF).
+  // Throws as `read` does, and util::Error (Invalid) "Page {n} not found" past the last page.
+  ExtractedPage readPage(const std::filesystem::path& path, int pageNumber, bool withLayout,
+                         std::stop_token stop = {});
 };
 
 }  // namespace quillmark::library

@@ -94,6 +94,14 @@ export async function makeHome() {
   return { root, env };
 }
 
+/** A fresh home whose working folder "Quillmark" is set through quillmark-cli. */
+export async function homeWithWorkingFolder() {
+  const home = await makeHome();
+  await mkdir(path.join(home.root, "Quillmark"), { recursive: true });
+  await runCli(home, ["folder", "set", path.join(home.root, "Quillmark")]);
+  return home;
+}
+
 /**
  * A fresh home whose working folder is set through quillmark-cli, with a folder "Letters" of
  * `count` letter scans and an empty answers file for the host's folder picker.

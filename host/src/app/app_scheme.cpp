@@ -30,7 +30,7 @@ QDir packagedInterfaceFolder() {
 }
 
 AppSchemeHandler::AppSchemeHandler(QDir root, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), root_(std::move(root)) {}
+    : QWebEngineUrlSchemeHandler(parent), root_(std::move(root)), pages_(new LibraryPageImages(this)) {}
 
 namespace {
 
@@ -51,6 +51,10 @@ QByteArray mimeTypeFor(const QString& path) {
 
 void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const QUrl url = job->requestUrl();
+  if (url.host() == kLibraryPageHost) {
+    pages_->serve(job);
+    return;
+  }
   if (url.host() != kAppHost) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;

@@ -1,6 +1,9 @@
 #pragma once
 // The application's own URL scheme: quillmark://app/... serves the packaged interface from the
-// folder installed beside the binary. Nothing of the interface comes from a network.
+// folder installed beside the binary, quillmark://library-page/... the viewer's library pages
+// (library_page_scheme.hpp). Nothing of the interface comes from a network.
+
+#include "host/src/app/library_page_scheme.hpp"
 
 #include <QDir>
 #include <QWebEngineUrlSchemeHandler>
@@ -29,6 +32,7 @@ public:
 
 private:
   QDir root_;
+  LibraryPageImages* pages_;  // owned as a child
 };
 
 }  // namespace quillmark::host

@@ -86,6 +86,8 @@ void AppWindow::closeEvent(QCloseEvent* event) {
     endWindowLibraryPdfWork(label_.toStdString());
     endWindowReprocessing(label_.toStdString());
     endWindowSearch(label_.toStdString());
+    endWindowBrowse(label_.toStdString());
+    endWindowViewer(label_.toStdString());
     endSession();
     return;
   }

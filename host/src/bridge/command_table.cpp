@@ -31,6 +31,8 @@ void addReviewCommands(CommandTable& table);  // review_commands.cpp
 void addLibraryCommands(CommandTable& table);  // library_commands.cpp
 void addLibrarySearchCommands(CommandTable& table);  // library_search_commands.cpp
 void addLibraryPdfCommands(CommandTable& table);  // library_pdf_commands.cpp
+void addLibraryBrowseCommands(CommandTable& table);  // library_browse_commands.cpp
+void addLibraryViewerCommands(CommandTable& table);  // library_viewer_commands.cpp
 void addUpdateCommands(CommandTable& table);  // update_commands.cpp
 void addJobCommands(CommandTable& table);  // job_commands.cpp
 void addTranscriptionsCommands(CommandTable& table);  // transcriptions_commands.cpp
@@ -58,6 +60,8 @@ const CommandTable& CommandTable::standard() {
     addLibraryCommands(built);
     addLibrarySearchCommands(built);
     addLibraryPdfCommands(built);
+    addLibraryBrowseCommands(built);
+    addLibraryViewerCommands(built);
     addUpdateCommands(built);
     addJobCommands(built);
     addTranscriptionsCommands(built);

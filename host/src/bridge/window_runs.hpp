@@ -17,6 +17,10 @@ void endWindowLibraryPdfWork(const std::string& windowLabel);
 // Aborts the window's library search and forgets its results.
 void endWindowSearch(const std::string& windowLabel);
 
+// Stops the window's listing of a library folder and its AI clean-up of a viewer page.
+void endWindowBrowse(const std::string& windowLabel);
+void endWindowViewer(const std::string& windowLabel);
+
 // Cancels the window's reprocessing of a page; the versions already made stay.
 void endWindowReprocessing(const std::string& windowLabel);
 

@@ -18,11 +18,20 @@ import type {
 import type { AdvancedFields, LibrarySearchState, ResultPageText, RowsReply, ScopeSubfolder } from "../library/search/types";
 import type { LibraryFolder } from "../library/types";
 import type { GroupMembersReply, GroupTarget, LibraryGroup } from "../groups/types";
+import type { BrowseStatus, CleanupRecord, PageBox, ViewerDocument, ViewerPageText } from "../library/viewer/types";
 import type { TranscriptionsListing } from "../transcriptions/types";
 import type { ProviderInfo } from "../state/providers";
 import type { CoreRecord, QueueFile, RestoreOffer, Settings } from "../state/types";
 
 type Nothing = Record<string, never>;
+
+interface ViewerFileArgs {
+  id: string;
+  relativePath: string;
+}
+interface ViewerPageArgs extends ViewerFileArgs {
+  pageNumber: number;
+}
 
 export type ThemeSetting = "system" | "light" | "dark";
 
@@ -143,6 +152,19 @@ export interface HostCommands {
   };
   library_subfolders: { args: { id: string }; reply: ScopeSubfolder[] };
   search_build_query: { args: AdvancedFields; reply: { query: string } };
+  // The Library browser: a folder listed as "qm:library-browse" events, its clean-up status, and
+  // the folder picker that grants a library's folder again.
+  library_browse: { args: { id: string; subpath: string }; reply: { token: number; libraryName: string } };
+  library_browse_status: { args: { id: string; subpath: string }; reply: BrowseStatus };
+  library_grant: { args: { id: string }; reply: { granted: boolean } };
+  // The document viewer and its "AI Cleanup" dialog; the page image is an <img> of libraryPageUrl().
+  library_viewer_open: { args: ViewerFileArgs; reply: ViewerDocument };
+  library_viewer_page: { args: ViewerPageArgs; reply: ViewerPageText };
+  library_viewer_boxes: { args: ViewerPageArgs & { ranges: { start: number; length: number }[] }; reply: PageBox[][] };
+  library_viewer_cleanup: { args: ViewerPageArgs & { model?: string }; reply: { record: CleanupRecord; pieces?: number; lengthRatio: number } };
+  library_viewer_cleanup_cancel: { args: Nothing; reply: null };
+  library_viewer_cleanup_save: { args: ViewerPageArgs & { cleanedText: string }; reply: CleanupRecord };
+  library_viewer_cleanup_delete: { args: ViewerPageArgs; reply: { deleted: boolean } };
 
   // The updater: an offer when a newer version exists (at most hourly unless forced), the
   // "Update available" question for it, and its download, install and restart.

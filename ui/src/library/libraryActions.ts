@@ -6,6 +6,7 @@ import { appStore } from "../state/store";
 import type { LogLevel } from "../state/types";
 import { reloadLibraries } from "./libraryEvents";
 import { clearSearch } from "./search/searchActions";
+import { openBrowser } from "./viewer/navigation";
 
 const log = (level: LogLevel, message: string) => appStore().getState().addLog({ level, message });
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
@@ -82,8 +83,4 @@ export async function removeLibrary(id: string, deleteSearchCache: boolean, dele
   }
 }
 
-export function browse(id: string): void {
-  const state = appStore().getState();
-  state.setCurrentLibraryId(id);
-  state.setView("library-browse");
-}
+export const browse = (id: string) => openBrowser(id);

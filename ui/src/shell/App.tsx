@@ -8,7 +8,9 @@ import { AddToGroupDialog } from "../groups/AddToGroupDialog";
 import { GroupView } from "../groups/GroupView";
 import { HelpView } from "../help/HelpView";
 import { PrepareImagesScreen } from "../images/PrepareImagesScreen";
+import { LibraryBrowser } from "../library/browser/LibraryBrowser";
 import { LibraryView } from "../library/LibraryView";
+import { DocumentViewer } from "../library/viewer/DocumentViewer";
 import { NewScreen } from "../processing/NewScreen";
 import { ProcessingView } from "../processing/ProcessingView";
 import { ResultsScreen } from "../processing/ResultsScreen";
@@ -46,6 +48,7 @@ function Screen({ view, model, workingFolder, hasFolder }: ScreenProps) {
   if (view === "editor") return <EditorScreen />;
   if (view === "library") return <LibraryView />;
   if (view === "library-group") return <GroupView />;
+  if (view === "library-browse") return <LibraryBrowser />;
   if (view === "batches") return <TranscriptionsView />;
   if (view !== "queue") return <ViewPlaceholder view={view} />;
   const provider = model.selectedProvider;
@@ -109,7 +112,7 @@ function Shell() {
   if (layout === "full-window") {
     return (
       <div className="shell-full">
-        {model.view === "image-prep" ? <PrepareImagesScreen /> : <ViewPlaceholder view={model.view} />}
+        {model.view === "image-prep" ? <PrepareImagesScreen /> : model.view === "library-doc" ? <DocumentViewer /> : <ViewPlaceholder view={model.view} />}
         <AddToGroupDialog />
         <TaskBar />
       </div>

@@ -102,7 +102,7 @@ export interface PlacePart {
   currentLibraryId: string | null;
   libraryBrowseTarget: unknown;
   libraryViewerTarget: unknown;
-  libraryViewerPage: number | null;
+  libraryViewerPage: unknown;
   libraryTab: string;
   currentGroupId: string | null;
   lastSearchQueries: SearchQueries;

@@ -10,6 +10,8 @@ import { clearSearch, newSearch, setSort, stopSearch } from "./searchActions";
 import { movedRow, nextSort, progressFraction, progressLine, resultsSummary, ROW_HEIGHT, sortMark, visibleRows } from "./searchRules";
 import type { LibrarySearchState, SearchSort, SortKey } from "./types";
 import { useResultRows } from "./useResultRows";
+import { setCurrentResult, useCurrentResult } from "../viewer/currentResult";
+import { navigateToResult } from "../viewer/navigation";
 
 const FOCUS_DELAY_MS = 100;
 const LIST_HEIGHT = ROW_HEIGHT * 6;
@@ -91,7 +93,8 @@ export function LibraryResultsPanel() {
   const state = useAppState((store) => store.librarySearchState);
   const sort = useAppState((store) => store.librarySearchSort) as SearchSort;
   const [minimised, setMinimised] = useState(false);
-  const [current, setCurrent] = useState(-1);
+  const shared = useCurrentResult();
+  const current = shared.index;
   const [scrollTop, setScrollTop] = useState(0);
   const list = useRef<HTMLDivElement>(null);
   const panel = useRef<HTMLElement>(null);
@@ -100,7 +103,22 @@ export function LibraryResultsPanel() {
   const [first, last] = visibleRows(scrollTop, LIST_HEIGHT, count);
   const rows = useResultRows(state?.resultsVersion ?? 0, state?.isSearching ?? false, sort, first, last);
 
-  useEffect(() => setCurrent(-1), [state?.startedAt, sort.key, sort.dir]);
+  // The current row is the shared current result, so it survives the panel moving between the
+  // Library tab and the viewer; a new search or order starts without one.
+  const orderKey = `${state?.startedAt ?? ""}:${sort.key}:${sort.dir}`;
+  useEffect(() => {
+    if (shared.orderKey !== orderKey) setCurrentResult({ index: -1, result: null, orderKey });
+  }, [orderKey]);
+  const setCurrent = (index: number) => {
+    const row = rows.row(index);
+    if (row) navigateToResult(row, index, orderKey);
+    else setCurrentResult({ index, result: null, orderKey });
+  };
+  // A row chosen before its block arrived opens once it is there.
+  const waiting = current >= 0 && !shared.result ? rows.row(current) : undefined;
+  useEffect(() => {
+    if (waiting) navigateToResult(waiting, current, orderKey);
+  }, [waiting]);
   useEffect(() => {
     if (count === 0) return;
     const timer = setTimeout(() => {

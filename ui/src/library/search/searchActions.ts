@@ -3,6 +3,7 @@
 
 import { invoke } from "../../bootstrap/bridge";
 import { appStore } from "../../state/store";
+import { setCurrentResult } from "../viewer/currentResult";
 import { storedScope } from "./searchRules";
 import type { LibrarySearchResult, LibrarySearchState, ScopeSelection, SearchSort } from "./types";
 
@@ -40,6 +41,7 @@ export function stopSearch(): void {
 }
 
 export function clearSearch(): void {
+  setCurrentResult(null);
   appStore().setState({ librarySearchState: null });
   invoke("library_search_clear", {}).catch((error: unknown) => console.error("[Library] clear failed:", error));
 }

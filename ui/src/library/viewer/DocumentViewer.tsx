@@ -1,0 +1,166 @@
+// The "library-doc" view: one page of a library PDF at a time, zoomable and pannable, with the
+// current search's matches marked, the search results or the folder's files below, and the page's
+// AI clean-up dialog.
+
+import { useCallback, useEffect, useState } from "react";
+
+import { appStore, useAppState } from "../../state/store";
+import { folderOfPath } from "../browser/browserRules";
+import { useBrowseListing } from "../browser/useBrowseListing";
+import { CleanupDialog } from "../cleanup/CleanupDialog";
+import { LibraryResultsPanel } from "../search/LibraryResultsPanel";
+import { useCurrentResult } from "./currentResult";
+import { FolderPanel } from "./FolderPanel";
+import { openBrowser, openViewer, viewerTargetOf } from "./navigation";
+import { PageView } from "./PageView";
+import type { BrowseFileRow, ViewerTarget } from "./types";
+import { useHighlights } from "./useHighlights";
+import { usePageZoom } from "./usePageZoom";
+import { useViewerDocument } from "./useViewerDocument";
+import { ViewerHeader } from "./ViewerHeader";
+import { useViewerKeys } from "./useViewerKeys";
+import "./viewer.css";
+import "../library.css";
+import "../search/search.css";
+
+/** The zoom kept from file to file of a folder until "Reset". */
+let keptFolderZoom: number | null = null;
+
+function Hints() {
+  const mac = navigator.platform.toLowerCase().includes("mac");
+  return (
+    <p className="viewer-hints">
+      <span>Scroll to zoom</span>
+      <span>Drag to pan</span>
+      <span>
+        <kbd>Ctrl</kbd> + scroll to pan horizontally
+      </span>
+      <span>
+        <kbd>{mac ? "Opt" : "Alt"}</kbd> + scroll to pan vertically
+      </span>
+    </p>
+  );
+}
+
+export function DocumentViewer() {
+  const target = viewerTargetOf(useAppState((state) => state.libraryViewerTarget));
+  const search = useAppState((state) => state.librarySearchState);
+  const viewer = useViewerDocument(target);
+  const current = useCurrentResult().result;
+  const [showHighlights, setShowHighlights] = useState(true);
+  const [cleanupOpen, setCleanupOpen] = useState(false);
+  const [folderPanelClosed, setFolderPanelClosed] = useState(false);
+  const fromFolder = target?.sourceFolderSubpath !== undefined;
+  const folder = useBrowseListing(fromFolder ? target!.libraryId : null, target?.sourceFolderSubpath ?? "", 0);
+  const pageInfo = viewer.document?.pages[viewer.page - 1];
+  const keepZoom = fromFolder && !search;
+  const onChosen = useCallback((zoom: number | null) => {
+    keptFolderZoom = zoom;
+  }, []);
+  const zoom = usePageZoom(pageInfo?.width ?? 612, keepZoom ? keptFolderZoom : null, onChosen);
+  const matches = useHighlights(target, viewer.page, current);
+
+  const openFile = (file: BrowseFileRow | undefined) => {
+    if (!file || !target) return;
+    openViewer({ libraryId: target.libraryId, docHash: file.docHash, relativePath: file.relativePath, fileName: file.name, pageNumber: 1, sourceFolderSubpath: target.sourceFolderSubpath });
+  };
+  const fileIndex = folder.files.findIndex((file) => file.relativePath === target?.relativePath);
+  const showFolderPanel = !search && fromFolder && !folderPanelClosed && (folder.files.length > 0 || folder.phase === "scanning");
+  useViewerKeys(showFolderPanel, {
+    previous: () => openFile(folder.files[fileIndex - 1]),
+    next: () => openFile(folder.files[fileIndex + 1]),
+    close: () => setFolderPanelClosed(true),
+  });
+  useEffect(() => {
+    // The current result's page is shown when it belongs to this document.
+    if (current && target && current.relativePath === target.relativePath && current.libraryId === target.libraryId && viewer.document) {
+      if (current.pageNumber !== viewer.page) viewer.setPage(current.pageNumber);
+    }
+  }, [current, viewer.document]);
+
+  if (!target) return <p className="library-muted browser-message">Select a library to browse.</p>;
+  const back = () => appStore().getState().setView("library");
+  const cleaned = viewer.document?.cleanedPages.includes(viewer.page) ?? false;
+  const currentStart = current && current.relativePath === target.relativePath && current.pageNumber === viewer.page && current.source === "ocr" ? current.matchStart : null;
+  const tools = (
+    <button
+      type="button"
+      className={cleaned ? "primary-button is-small" : "secondary-button is-small"}
+      title={cleaned ? `View AI cleanup for page ${viewer.page}` : "Run AI cleanup on this page"}
+      disabled={!viewer.document}
+      onClick={() => setCleanupOpen(true)}
+    >
+      {cleaned ? "AI cleanup" : "Clean with AI"}
+    </button>
+  );
+  return (
+    <section className="viewer-view" data-view="library-doc">
+      <ViewerHeader
+        fileName={target.fileName}
+        relativePath={target.relativePath}
+        page={viewer.page}
+        pageCount={viewer.document ? viewer.document.pages.length : null}
+        onBack={back}
+        onOpenFolder={() => openBrowser(target.libraryId, target.sourceFolderSubpath ?? folderOfPath(target.relativePath))}
+        showHighlights={showHighlights}
+        onToggleHighlights={() => setShowHighlights(!showHighlights)}
+        tools={tools}
+        onPage={viewer.setPage}
+      />
+      <div className="viewer-zoom-line">
+        <span>
+          Page {viewer.page} · {Math.round(zoom.zoom * 100)}%
+        </span>
+        <button type="button" className="icon-button is-small" title="Zoom out" aria-label="Zoom out" onClick={() => zoom.zoomBy(-0.25)}>
+          −
+        </button>
+        <button type="button" className="icon-button is-small" title="Zoom in" aria-label="Zoom in" onClick={() => zoom.zoomBy(0.25)}>
+          +
+        </button>
+        <button type="button" className="text-button is-small" title="Reset" onClick={zoom.reset}>
+          Reset
+        </button>
+        {fromFolder && (
+          <span className="viewer-file-steps">
+            <button type="button" className="text-button is-small" title="Previous file in folder" disabled={fileIndex <= 0} onClick={() => openFile(folder.files[fileIndex - 1])}>
+              Prev File
+            </button>
+            <button type="button" className="text-button is-small" title="Next file in folder" disabled={fileIndex < 0 || fileIndex >= folder.files.length - 1} onClick={() => openFile(folder.files[fileIndex + 1])}>
+              Next File
+            </button>
+          </span>
+        )}
+      </div>
+      <div className="viewer-canvas" ref={zoom.viewRef} onPointerDown={zoom.onPointerDown}>
+        {viewer.error ? (
+          <p className="callout is-error viewer-render-error">{viewer.error}</p>
+        ) : pageInfo ? (
+          <PageView
+            libraryId={target.libraryId}
+            relativePath={target.relativePath}
+            page={viewer.page}
+            pageWidth={pageInfo.width}
+            pageHeight={pageInfo.height}
+            zoom={zoom}
+            matches={matches}
+            showHighlights={showHighlights}
+            currentStart={currentStart}
+          />
+        ) : (
+          <span className="spinner viewer-page-spinner" aria-label="Loading" />
+        )}
+      </div>
+      <Hints />
+      {search ? (
+        <LibraryResultsPanel />
+      ) : (
+        showFolderPanel && (
+          <FolderPanel listing={folder} subpath={target.sourceFolderSubpath ?? ""} openPath={target.relativePath} onOpen={openFile} onClose={() => setFolderPanelClosed(true)} />
+        )
+      )}
+      {cleanupOpen && viewer.document && (
+        <CleanupDialog target={target as ViewerTarget} page={viewer.page} onClose={() => setCleanupOpen(false)} onChanged={viewer.refresh} />
+      )}
+    </section>
+  );
+}
