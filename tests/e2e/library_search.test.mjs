@@ -107,7 +107,11 @@ test("the column headers sort, the arrows move, and a chosen result shows its pa
   await page.keyboard.press("ArrowDown");
   await until(app, async () => (await textOf(page, ".search-results-foot span")) === "2 of 4", "the second row");
   await until(app, async () => (await textOf(page, ".result-preview-text mark")) === "Harington", "its page");
+  // A chosen result opens in the document viewer, with the panel below it.
+  await page.waitForSelector('[data-view="library-doc"]');
   await inBothThemes(page, "library-search-preview");
+  await clickButton(page, "← Back");
+  await page.waitForSelector('[data-view="library"]');
 });
 
 test("Advanced Search builds the query it runs", async () => {
