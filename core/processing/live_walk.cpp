@@ -1,5 +1,7 @@
 #include "core/processing/live_walk.hpp"
 
+#include "core/processing/run_ending.hpp"
+
 #include <algorithm>
 #include <limits>
 
@@ -13,10 +15,6 @@ struct WalkState {
 
 SourceIdentity identityOf(const images::QueueFile& file) {
   return {file.name, static_cast<long long>(file.size), file.lastModified};
-}
-
-int pagesOf(const storage::ManifestFile& file) {
-  return file.type == "pdf" && file.pageCount && *file.pageCount > 0 ? *file.pageCount : 1;
 }
 
 bool shouldStop(RunSession& session, const LiveRunRequest& request, const WalkState& walk) {
@@ -39,7 +37,7 @@ void failPdf(RunParts& parts, const images::QueueFile& file, const std::string& 
   const storage::BatchManifest manifest = parts.saver().getManifest();
   const auto entry = std::find_if(manifest.files.begin(), manifest.files.end(),
                                   [&](const storage::ManifestFile& candidate) { return candidate.id == file.id; });
-  parts.batcher().addFailure(std::min(entry == manifest.files.end() ? 1 : pagesOf(*entry), remaining));
+  parts.batcher().addFailure(std::min(entry == manifest.files.end() ? 1 : documentPages(*entry), remaining));
 }
 
 // Returns false when the walk must stop (cancel).
@@ -76,7 +74,7 @@ bool walkPdf(RunSession& session, const LiveRunRequest& request, RunParts& parts
 
 int plannedPageTotal(const storage::BatchManifest& manifest, std::optional<int> pageLimit) {
   int total = 0;
-  for (const storage::ManifestFile& file : manifest.files) total += pagesOf(file);
+  for (const storage::ManifestFile& file : manifest.files) total += documentPages(file);
   return pageLimit ? std::min(total, *pageLimit) : total;
 }
 

@@ -15,4 +15,14 @@ namespace quillmark::processing {
 // their pages twice. Throws util::Error (Io) when the folder cannot be read.
 std::optional<storage::BatchSummary> batchToResumeAtStart(const std::filesystem::path& workingFolder);
 
+// What the task bar counts for such a batch, in pages as its resumed run will count them: every
+// page of its documents (a PDF of unknown length counts 1), the pages saved, and the unsaved
+// pages of documents that failed. Zeros when the batch has no readable manifest.
+struct PausedProgress {
+  int total = 0;
+  int completed = 0;
+  int failed = 0;
+};
+PausedProgress pausedProgress(const std::filesystem::path& workingFolder, const std::string& batchId);
+
 }  // namespace quillmark::processing

@@ -101,6 +101,10 @@ RunModels chooseModels(const RunProvider& provider) {
   return models;
 }
 
+int documentPages(const storage::ManifestFile& file) {
+  return file.type == "pdf" && file.pageCount && *file.pageCount > 0 ? *file.pageCount : 1;
+}
+
 Json processingStatsStart(const std::string& batchId, int total, int completed, int failed) {
   return {{"batchId", batchId},   {"total", total},       {"completed", completed},   {"failed", failed},
           {"versionsCompleted", 0}, {"totalCost", 0.0},     {"startTime", nowMs()}};

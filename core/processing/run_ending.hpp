@@ -25,6 +25,9 @@ struct RunModels {
 
 RunModels chooseModels(const RunProvider& provider);
 
+// The pages a document of the batch gives a run: a PDF's known count, else 1.
+int documentPages(const storage::ManifestFile& file);
+
 nlohmann::ordered_json processingStatsStart(const std::string& batchId, int total, int completed, int failed);
 nlohmann::ordered_json activeTaskStart(const storage::BatchManifest& manifest, int total, int completed, int failed);
 

@@ -9,6 +9,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 
 import {
+  blankPdf,
   clickButton,
   homeWithLetters,
   inBothThemes,
@@ -55,6 +56,8 @@ async function openMyTranscriptions() {
 before(async () => {
   provider = await startGatedChatProvider((served) => `Dear Mr Harrington,\nyour letter ${served} came today.`);
   ({ home, working, letters, folderAnswers } = await homeWithLetters(4));
+  // First in the queue: a register of three pages, then the four letters.
+  await writeFile(path.join(letters, "ledger.pdf"), blankPdf(3));
   saveFolder = path.join(home.root, "Exports");
   await mkdir(saveFolder, { recursive: true });
   await writeHostSettings(home, { saveFolder });
@@ -69,7 +72,7 @@ after(async () => {
 
 test("a batch whose app was killed mid-run is offered at the next start and resumes to its end, every page once", async () => {
   provider.hold();
-  await queueFolderAndStart(page, folderAnswers, letters, 4);
+  await queueFolderAndStart(page, folderAnswers, letters, 5);
   await page.waitForSelector(".processing-view", { timeout: 30_000 });
   for (let saved = 1; saved <= 2; saved++) {
     await until(app, async () => provider.waitingCount() === 1, `page ${saved} asked for`);
@@ -77,7 +80,7 @@ test("a batch whose app was killed mid-run is offered at the next start and resu
     batchId ??= await storeValue(page, (s) => s.currentBatch?.id);
     await until(app, async () => (await savedPages()).length === saved, `page ${saved} saved`);
   }
-  await until(app, async () => provider.waitingCount() === 1, "the third page in flight");
+  await until(app, async () => provider.waitingCount() === 1, "the register's third page in flight");
 
   process.kill(-app.process.pid, "SIGKILL");
   await until(app, async () => app.exited() !== null, "the app gone");
@@ -86,8 +89,10 @@ test("a batch whose app was killed mid-run is offered at the next start and resu
   const servedBefore = provider.served();
 
   await openApp();
-  // Offered at once: the task bar holds the batch paused, and My Transcriptions can resume it.
+  // Offered at once: the task bar holds the batch paused, counting pages as its run did, and
+  // My Transcriptions can resume it.
   await page.waitForSelector('.task-bar button[title="Resume"]', { timeout: 30_000 });
+  assert.match(await page.$eval(".task-bar-text", (node) => node.innerText.replace(/\s+/g, " ")), / 2 \/ 7 Paused$/);
   await openMyTranscriptions();
   const buttons = await page.$$eval(`${row()} .batch-row-actions button`, (nodes) => nodes.map((node) => node.textContent));
   assert.ok(buttons.includes("Resume"), buttons.join());
@@ -96,8 +101,16 @@ test("a batch whose app was killed mid-run is offered at the next start and resu
   await clickButton(page, "Resume", { within: "batch-row-actions" });
   await until(app, async () => (await manifest()).status === "completed", "the resumed batch finished", 60_000);
   const pages = await savedPages();
-  assert.deepEqual(pages.map((record) => record.fileName).sort(), ["letter1.png", "letter2.png", "letter3.png", "letter4.png"]);
-  assert.equal(provider.served() - servedBefore, 2, "only the two pages the crash left unsaved are sent again");
+  assert.deepEqual(pages.map((record) => record.fileName).sort(), [
+    "ledger.pdf (Page 1)",
+    "ledger.pdf (Page 2)",
+    "ledger.pdf (Page 3)",
+    "letter1.png",
+    "letter2.png",
+    "letter3.png",
+    "letter4.png",
+  ]);
+  assert.equal(provider.served() - servedBefore, 5, "only the five pages the crash left unsaved are sent");
 });
 
 test("a past transcription opens from My Transcriptions, is corrected and saved, and its export carries the correction", async () => {

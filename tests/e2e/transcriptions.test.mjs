@@ -122,8 +122,11 @@ test("a tolerant search across all batches opens its first result in the editor"
 test("the paused batch resumes and finishes", async () => {
   await clickButton(page, "Resume", { within: "batch-row" });
   await until(app, async () => (await readManifest("batch-2026-01-01-paused")).status === "completed", "the resumed run", 60_000);
+  // The run shows its summary once it has finished the batch; only then is the list opened again.
+  await page.waitForSelector(".results-screen", { timeout: 30_000 });
   await page.click('button[data-header="batches"]');
-  await page.click('button[title="Refresh"]');
+  // The list is drawn a moment after the header switches to it.
+  await (await page.waitForSelector('button[title="Refresh"]', { timeout: 30_000 })).click();
   await until(app, async () => (await rowButtons("batch-2026-01-01-paused")).join() === "Export,Rename,Delete", "the finished row");
 });
 

@@ -102,12 +102,17 @@ void addQueueCommands(CommandTable& table) {
     database().transact([&](Transaction& t) { state::deleteQueueSession(t, sid); });
     return Json();
   });
-  // batch_to_resume {} -> BatchSummary or null: the unfinished batch the task bar offers paused.
+  // batch_to_resume {} -> BatchSummary with its paused progress in pages {total, completed,
+  // failed}, or null: the unfinished batch the task bar offers paused.
   table.add("batch_to_resume", [](const Json&, CommandContext&) {
     const auto folder = coreContext().workingFolder;
     if (!folder) return Json();
     const auto batch = processing::batchToResumeAtStart(*folder);
-    return batch ? Json(nlohmann::ordered_json(*batch)) : Json();
+    if (!batch) return Json();
+    const processing::PausedProgress pages = processing::pausedProgress(*folder, batch->id);
+    Json reply = nlohmann::ordered_json(*batch);
+    reply["progress"] = {{"total", pages.total}, {"completed", pages.completed}, {"failed", pages.failed}};
+    return reply;
   });
 }
 

@@ -7,6 +7,8 @@
 #include "core/state/queue_store.hpp"
 #include "core/state/window_sessions.hpp"
 #include "core/storage/batch_store.hpp"
+#include "core/storage/layout.hpp"
+#include "core/storage/page_store.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,30 @@ TEST(PausedBatch, ABatchRunningElsewhereIsNotOfferedAsPaused) {
   const auto offered = batchToResumeAtStart(work);
   ASSERT_TRUE(offered);
   EXPECT_EQ(offered->id, older) << "the running batch is passed over, not the rest";
+}
+
+// The paused task counts pages, as the run that resumes the batch does, not documents.
+TEST(PausedBatch, CountsThePagesOfItsDocuments) {
+  testing::TempFolder folder;
+  const auto work = folder / "work";
+  storage::NewBatch batch{.files = {{.id = "saved", .name = "one.jpg", .type = "image", .pageCount = {}, .edits = {}},
+                                    {.id = "register", .name = "register.pdf", .type = "pdf", .pageCount = 3, .edits = {}},
+                                    {.id = "waiting", .name = "two.jpg", .type = "image", .pageCount = {}, .edits = {}}},
+                          .provider = "openai",
+                          .threadCount = 1,
+                          .name = "Parish"};
+  const std::string id = storage::createBatch(work, batch, {}).id;
+  for (const char* page : {"saved", "register-page-1"}) {
+    storage::TranscriptionRecord record;
+    record.fileId = page;
+    storage::writeTranscription(storage::batchFolder(work, id), page, record);
+  }
+  storage::changeManifest(work, id, [](storage::BatchManifest& manifest) { manifest.files[1].status = "error"; });
+
+  const PausedProgress progress = pausedProgress(work, id);
+  EXPECT_EQ(progress.total, 5);
+  EXPECT_EQ(progress.completed, 2);
+  EXPECT_EQ(progress.failed, 2) << "the register's two unsaved pages";
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ export interface HostCommands {
   queue_restore_at_start: { args: Nothing; reply: QueueAtStart };
   queue_restore_offered: { args: { sid: string }; reply: RestoredQueue | null };
   queue_discard: { args: { sid: string }; reply: null };
-  batch_to_resume: { args: Nothing; reply: BatchSummary | null };
+  batch_to_resume: { args: Nothing; reply: PausedBatch | null };
 
   // Page images: intake of documents, PDF page counts, the Prepare Images pictures.
   pick_files: { args: { title: string }; reply: string[] | null };
@@ -308,6 +308,11 @@ export interface BatchSummary {
   failedCount: number;
   totalCost?: number;
   remote?: Record<string, unknown>;
+}
+
+/** An unfinished batch with what its task counts, in pages as its resumed run counts them. */
+export interface PausedBatch extends BatchSummary {
+  progress?: { total: number; completed: number; failed: number };
 }
 
 export interface StorageUsage {

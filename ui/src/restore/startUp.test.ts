@@ -50,7 +50,9 @@ describe("window start-up", () => {
 
   it("offers an unfinished batch as paused and a closed window's queue on the card", async () => {
     const offer: RestoreOffer = { count: 5, sid: "s1", reason: "orphan", sourceName: "Letters" };
-    const batch = { id: "b1", name: "Parish", fileCount: 4, completedCount: 1, failedCount: 1, totalCost: 0.5 };
+    // Four documents, one a PDF of 10 pages: the task counts the pages, as the resumed run will.
+    const progress = { total: 13, completed: 6, failed: 2 };
+    const batch = { id: "b1", name: "Parish", fileCount: 4, completedCount: 1, failedCount: 1, totalCost: 0.5, progress };
     const { store, host } = windowWith({
       working_folder_restore: FOLDER,
       batch_to_resume: batch,
@@ -58,7 +60,7 @@ describe("window start-up", () => {
     });
     await startUp(host);
     expect(store.getState().activeTask).toEqual({
-      batchId: "b1", batchName: "Parish", status: "paused", progress: { total: 4, completed: 1, failed: 1, totalCost: 0.5 },
+      batchId: "b1", batchName: "Parish", status: "paused", progress: { total: 13, completed: 6, failed: 2, totalCost: 0.5 },
     });
     expect(store.getState().pendingQueueRestore).toEqual(offer);
   });

@@ -2,7 +2,7 @@
 // folder, offer an unfinished batch as paused in the task bar, bring back or offer a queue, and
 // reopen the view the window was on. Heartbeats are the host's (it beats every open window).
 
-import type { BatchSummary, WorkingFolderReply } from "../bootstrap/commands";
+import type { PausedBatch, WorkingFolderReply } from "../bootstrap/commands";
 import type { AppStoreState } from "../state/store";
 import type { ViewName } from "../state/types";
 import { applyRestoredQueue, type RestoreHost } from "./queueRestore";
@@ -14,14 +14,14 @@ export const NO_FOLDER_QUEUE = "Previous queue could not be restored (no source 
 const VIEWS_THAT_STAY: ReadonlySet<ViewName> = new Set(["queue", "batches", "settings", "help"]);
 const LIBRARY_VIEWS: ReadonlySet<ViewName> = new Set(["library", "library-browse", "library-doc", "library-group"]);
 
-/** The task bar's paused task for a batch left unfinished. */
-export function pausedTaskFor(state: AppStoreState, batch: BatchSummary): void {
-  const progress = {
-    total: batch.fileCount,
-    completed: batch.completedCount,
-    failed: batch.failedCount ?? 0,
-    totalCost: batch.totalCost ?? 0,
-  };
+/**
+ * The task bar's paused task for a batch left unfinished, counted in pages as the core counts
+ * them (its documents only when the core sent no pages), so resuming it does not change what
+ * the numbers count.
+ */
+export function pausedTaskFor(state: AppStoreState, batch: PausedBatch): void {
+  const pages = batch.progress ?? { total: batch.fileCount, completed: batch.completedCount, failed: batch.failedCount ?? 0 };
+  const progress = { ...pages, totalCost: batch.totalCost ?? 0 };
   state.applyRunUpdate({
     activeTask: { batchId: batch.id, batchName: batch.name, status: "paused", progress },
     processingStats: {
