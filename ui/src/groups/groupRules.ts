@@ -74,3 +74,15 @@ export function clickRange(groups: readonly LibraryGroup[], remembered: string |
   const [low, high] = from < to ? [from, to] : [to, from];
   return groups.slice(low, high + 1).map((group) => group.id);
 }
+
+/** The viewer's "Add to Group" title. */
+export function inGroupsTitle(count: number): string {
+  if (count === 0) return "Add this file to a group";
+  return `In ${count} ${count === 1 ? "group" : "groups"}. Click to manage.`;
+}
+
+/** The browser's button for its selection: the files alone count; folders are never added. */
+export const addSelectionLabel = (files: number, folders: number) => (folders > 0 ? `Add ${files} files to group` : `Add ${files} to group`);
+
+export const addSelectionTitle = (folders: number) =>
+  folders > 0 ? "Add the selected files to a group. Folders are not added." : "Add the selected files to a group";
