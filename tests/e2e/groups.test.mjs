@@ -1,6 +1,7 @@
-// Groups: a group made on the Groups tab, files added to a range of groups with Shift-click in
-// the add-to-group dialog, their dots beside the search results, a file opened from the group's
-// view, and a group recoloured, renamed and deleted.
+// Groups: groups made on the Groups tab and from the browser's selection, files added to a range
+// of groups with Shift-click in the add-to-group dialog, their dots in the browser and beside the
+// search results, a file opened in the viewer from its group, and a group recoloured, renamed
+// and deleted.
 
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
@@ -65,7 +66,7 @@ after(async () => {
   await app?.close();
 });
 
-test("a group made on the Groups tab, and files added to a range of groups with Shift-click", async () => {
+test("groups made on the Groups tab and from the browser, and files added to a range of groups with Shift-click", async () => {
   const page = await app.page();
   await clickButton(page, "Groups");
   await textOf(page, ".groups-tab .library-empty");
@@ -76,10 +77,23 @@ test("a group made on the Groups tab, and files added to a range of groups with 
   await page.waitForSelector(`xpath///button[@title="Open group" and normalize-space(.)="Harrington family"]`);
   for (const name of ["Court case", "Cork", "Obituaries"]) await runCli(home, ["groups", "create", name]);
 
-  // What the browser's "Add 2 to group" and the viewer's "Add to Group" do: the dialog with the files.
-  await page.evaluate((targets) => window.__qmStore.setState({ libraryAddToGroupTarget: targets }), [target(FILES[0]), target(FILES[1])]);
+  // The browser's selection: a file, then Shift-click on the next one.
+  await (await page.waitForSelector('[role="tab"][data-tab="library"]')).click();
+  await (await page.waitForSelector("xpath///button[contains(@class,'library-name')][normalize-space(.)='Gazette']")).click();
+  await (await page.waitForSelector(`xpath///button[contains(@class,"browser-name")][normalize-space(.)="1890"]`)).click();
+  const check = (name) => page.waitForSelector(`xpath///li[contains(@class,"browser-row")][.//button[normalize-space(.)="${name}"]]//input[@type="checkbox"]`);
+  await (await check("Issue 1.pdf")).click();
+  await page.keyboard.down("Shift");
+  await (await check("Issue 2.pdf")).click();
+  await page.keyboard.up("Shift");
+  await clickButton(page, "Add 2 to group");
   await until(app, async () => (await page.$$(".group-choice")).length === 4, "the dialog to list the four groups");
   assert.equal(await textOf(page, ".group-dialog-files"), "2 files selected");
+  const name = await page.waitForSelector('input[placeholder="New group name…"]');
+  await name.type("Letters");
+  await name.press("Enter");
+  await until(app, async () => (await groupFiles("Letters")).length === 2, "Letters made with both files");
+
   const choice = (name) => page.waitForSelector(`xpath///button[contains(@class,"group-choice")][not(@disabled)][.//span[normalize-space(.)="${name}"]]`);
   const countOf = (name) => textOf(page, `xpath///button[contains(@class,"group-choice")][.//span[normalize-space(.)="${name}"]]//span[contains(@class,"group-choice-count")]`);
   await (await choice("Harrington family")).click();
@@ -98,13 +112,13 @@ test("a group made on the Groups tab, and files added to a range of groups with 
   assert.equal(await countOf("Harrington family"), "2 files");
   await page.keyboard.press("Escape");
   await until(app, async () => (await storeValue(page, (state) => state.libraryAddToGroupTarget)) === null, "the dialog to close");
-  await inBothThemes(page, "groups-tab");
+  await page.waitForSelector(`xpath///li[contains(@class,"browser-row")][.//button[normalize-space(.)="Issue 1.pdf"]]//span[contains(@class,"group-dots")]`);
+  await inBothThemes(page, "groups-browser-dots");
 });
 
 test("the search results show each file's group dots", async () => {
   const page = await app.page();
-  await clickButton(page, "Library");
-  await (await page.waitForSelector('[role="tab"][data-tab="library"]')).click();
+  await (await page.waitForSelector("button[title='Back to library list']")).click();
   const box = await page.waitForSelector('input[aria-label="Search the Library"]:not([disabled])');
   await box.type("Harrington");
   await box.press("Enter");
@@ -116,7 +130,7 @@ test("the search results show each file's group dots", async () => {
       return dots ? { count: dots.querySelectorAll(".group-dot").length, title: dots.getAttribute("title") } : null;
     }, name);
   await until(app, async () => (await dotsOf("Issue 1.pdf")) !== null, "the dots of Issue 1");
-  assert.deepEqual(await dotsOf("Issue 1.pdf"), { count: 2, title: "Harrington family, Cork" });
+  assert.deepEqual(await dotsOf("Issue 1.pdf"), { count: 3, title: "Harrington family, Cork, Letters" });
   assert.equal(await dotsOf("Issue 3.pdf"), null);
   await inBothThemes(page, "groups-search-dots");
 });
@@ -133,6 +147,12 @@ test("a file opens in the viewer from its group", async () => {
   await until(app, async () => (await storeValue(page, (state) => state.view)) === "library-doc", "the viewer to open");
   const opened = await storeValue(page, (state) => state.libraryViewerTarget);
   assert.deepEqual(opened, { ...target(FILES[0]), pageNumber: 1 });
+  const add = await page.waitForSelector('.group-add-button[title="In 3 groups. Click to manage."]');
+  assert.equal(await add.evaluate((button) => button.querySelectorAll(".group-dot").length), 3);
+  await inBothThemes(page, "groups-viewer");
+  await add.click();
+  assert.equal(await textOf(page, ".group-dialog-files"), "Issue 1.pdf");
+  await page.keyboard.press("Escape");
 });
 
 test("a group is recoloured, renamed and, once the question is accepted, deleted", async () => {
@@ -162,5 +182,5 @@ test("a group is recoloured, renamed and, once the question is accepted, deleted
   await answerQuestions(answers, [true]);
   await (await deleteButton()).click();
   await until(app, async () => (await logLines(page)).includes('success: Deleted group "Court case"'), "the deletion logged");
-  assert.deepEqual(await names(), ["Harrington family", "Cork", "Obituaries 1890"]);
+  assert.deepEqual(await names(), ["Harrington family", "Cork", "Obituaries 1890", "Letters"]);
 });

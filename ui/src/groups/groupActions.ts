@@ -3,6 +3,7 @@
 // the texts of the Groups tab and the dialog.
 
 import { bridge, invoke } from "../bootstrap/bridge";
+import { openViewer } from "../library/viewer/navigation";
 import { appStore } from "../state/store";
 import type { LogLevel } from "../state/types";
 import type { GroupMember, GroupTarget, LibraryGroup } from "./types";
@@ -146,6 +147,5 @@ export function showGroupsTab(): void {
 /** The viewer at the member's page 1; opened from a group, it has no folder to step through. */
 export function openMember(member: GroupMember): void {
   const { libraryId, docHash, relativePath, fileName } = member;
-  appStore().setState({ libraryViewerTarget: { libraryId, docHash, relativePath, fileName, pageNumber: 1 } });
-  appStore().getState().setView("library-doc");
+  openViewer({ libraryId, docHash, relativePath, fileName, pageNumber: 1 });
 }

@@ -1,6 +1,7 @@
 // The rules of groups that screens share, without React: the membership map behind the group
 // dots, the dots themselves, the dialog's check boxes and its Shift-click range.
 
+import type { BrowseFileRow } from "../library/viewer/types";
 import type { GroupTarget, LibraryGroup } from "./types";
 
 export const PALETTE = ["#E5484D", "#F76B15", "#FFC53D", "#46A758", "#12A594", "#0090FF", "#3E63DD", "#8E4EC6", "#D6409F", "#8D8D86"] as const;
@@ -86,3 +87,13 @@ export const addSelectionLabel = (files: number, folders: number) => (folders > 
 
 export const addSelectionTitle = (folders: number) =>
   folders > 0 ? "Add the selected files to a group. Folders are not added." : "Add the selected files to a group";
+
+/** The files of the browser's selection (keys "f:{relativePath}") as the dialog's targets, in list order. */
+export function selectedFiles(listing: { files: readonly BrowseFileRow[] }, libraryId: string, keys: ReadonlySet<string>): GroupTarget[] {
+  return listing.files
+    .filter((file) => keys.has(`f:${file.relativePath}`))
+    .map((file) => ({ libraryId, docHash: file.docHash, relativePath: file.relativePath, fileName: file.name }));
+}
+
+/** The folders of the browser's selection (keys "d:{subpath}"). */
+export const selectedFolderCount = (keys: ReadonlySet<string>) => [...keys].filter((key) => key.startsWith("d:")).length;

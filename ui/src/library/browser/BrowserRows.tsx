@@ -3,6 +3,7 @@
 
 import { useState } from "react";
 
+import { GroupDots } from "../../groups/GroupDots";
 import type { BrowseFileRow, BrowseStatus, BrowseSubfolder } from "../viewer/types";
 import { clickSelection, displayKeys, fileKey, fileStatus, folderKey, folderStatus, formatSize } from "./browserRules";
 import { setBrowserSelection, useBrowserSelection } from "./browserSelection";
@@ -13,6 +14,7 @@ const OVERSCAN = 6;
 const LIST_HEIGHT = "calc(100vh - 300px)";
 
 interface Props {
+  libraryId: string;
   subfolders: BrowseSubfolder[];
   files: BrowseFileRow[];
   status: BrowseStatus;
@@ -40,7 +42,7 @@ function FolderIcon() {
   );
 }
 
-export function BrowserRows({ subfolders, files, status, onOpenFolder, onOpenFile }: Props) {
+export function BrowserRows({ libraryId, subfolders, files, status, onOpenFolder, onOpenFile }: Props) {
   const selection = useBrowserSelection();
   const [scrollTop, setScrollTop] = useState(0);
   const [viewHeight, setViewHeight] = useState(800);
@@ -93,6 +95,7 @@ export function BrowserRows({ subfolders, files, status, onOpenFolder, onOpenFil
         icon={<DocumentIcon complete={fileState.tone === "complete"} />}
         name={file.name}
         onOpen={() => onOpenFile(file)}
+        trailing={<GroupDots libraryId={libraryId} docHash={file.docHash} />}
         details={`${formatSize(file.size)} · ${localDate(file.lastModified)}`}
         status={fileState}
       />,

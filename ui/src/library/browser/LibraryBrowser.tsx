@@ -7,6 +7,8 @@ import { invoke } from "../../bootstrap/bridge";
 import { useAppState, appStore } from "../../state/store";
 import { browseTargetOf, openBrowser, openViewer } from "../viewer/navigation";
 import type { BrowseFileRow } from "../viewer/types";
+import { AddSelectionToGroupButton } from "../../groups/AddToGroupButtons";
+import { selectedFiles, selectedFolderCount } from "../../groups/groupRules";
 import { BrowserProgress } from "./BrowserProgress";
 import { BrowserRows } from "./BrowserRows";
 import { clearBrowserSelection, useBrowserSelection } from "./browserSelection";
@@ -74,6 +76,7 @@ function Body({ listing, libraryId, libraryName, subpath, reload }: { listing: L
     openViewer({ libraryId, docHash: file.docHash, relativePath: file.relativePath, fileName: file.name, pageNumber: 1, sourceFolderSubpath: subpath });
   return (
     <BrowserRows
+      libraryId={libraryId}
       subfolders={listing.subfolders}
       files={listing.files}
       status={listing.status}
@@ -109,7 +112,9 @@ export function LibraryBrowser() {
         <button type="button" className="secondary-button is-small" title="Reload" onClick={reload}>
           Reload
         </button>
-        <div className="browser-actions" />
+        <div className="browser-actions">
+          <AddSelectionToGroupButton files={selectedFiles(listing, target.libraryId, selection.keys)} folderCount={selectedFolderCount(selection.keys)} />
+        </div>
       </header>
       <BrowserProgress listing={listing} />
       <Body listing={listing} libraryId={target.libraryId} libraryName={libraryName} subpath={target.subpath} reload={reload} />

@@ -4,6 +4,8 @@
 
 import { useCallback, useEffect, useState } from "react";
 
+import { AddFileToGroupButton } from "../../groups/AddToGroupButtons";
+import { GroupDots } from "../../groups/GroupDots";
 import { appStore, useAppState } from "../../state/store";
 import { folderOfPath } from "../browser/browserRules";
 import { useBrowseListing } from "../browser/useBrowseListing";
@@ -83,7 +85,9 @@ export function DocumentViewer() {
   const cleaned = viewer.document?.cleanedPages.includes(viewer.page) ?? false;
   const currentStart = current && current.relativePath === target.relativePath && current.pageNumber === viewer.page && current.source === "ocr" ? current.matchStart : null;
   const tools = (
-    <button
+    <>
+      <AddFileToGroupButton file={{ libraryId: target.libraryId, docHash: target.docHash, relativePath: target.relativePath, fileName: target.fileName }} />
+      <button
       type="button"
       className={cleaned ? "primary-button is-small" : "secondary-button is-small"}
       title={cleaned ? `View AI cleanup for page ${viewer.page}` : "Run AI cleanup on this page"}
@@ -91,13 +95,15 @@ export function DocumentViewer() {
       onClick={() => setCleanupOpen(true)}
     >
       {cleaned ? "AI cleanup" : "Clean with AI"}
-    </button>
+      </button>
+    </>
   );
   return (
     <section className="viewer-view" data-view="library-doc">
       <ViewerHeader
         fileName={target.fileName}
         relativePath={target.relativePath}
+        nameBadges={<GroupDots libraryId={target.libraryId} docHash={target.docHash} />}
         page={viewer.page}
         pageCount={viewer.document ? viewer.document.pages.length : null}
         onBack={back}
@@ -155,7 +161,7 @@ export function DocumentViewer() {
         <LibraryResultsPanel />
       ) : (
         showFolderPanel && (
-          <FolderPanel listing={folder} subpath={target.sourceFolderSubpath ?? ""} openPath={target.relativePath} onOpen={openFile} onClose={() => setFolderPanelClosed(true)} />
+          <FolderPanel libraryId={target.libraryId} listing={folder} subpath={target.sourceFolderSubpath ?? ""} openPath={target.relativePath} onOpen={openFile} onClose={() => setFolderPanelClosed(true)} />
         )
       )}
       {cleanupOpen && viewer.document && (

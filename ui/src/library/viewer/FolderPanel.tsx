@@ -3,11 +3,13 @@
 
 import { useEffect, useRef, useState } from "react";
 
+import { GroupDots } from "../../groups/GroupDots";
 import { formatSize } from "../browser/browserRules";
 import type { Listing } from "../browser/useBrowseListing";
 import type { BrowseFileRow } from "./types";
 
 interface Props {
+  libraryId: string;
   listing: Listing;
   subpath: string;
   openPath: string;
@@ -22,7 +24,7 @@ export function folderPanelError(listing: Listing): string | null {
   return listing.needsPermission ? "Permission needed" : "Folder not found";
 }
 
-export function FolderPanel({ listing, subpath, openPath, onOpen, onClose }: Props) {
+export function FolderPanel({ libraryId, listing, subpath, openPath, onOpen, onClose }: Props) {
   const [minimised, setMinimised] = useState(false);
   const openRow = useRef<HTMLTableRowElement>(null);
   const files = listing.files;
@@ -65,7 +67,10 @@ export function FolderPanel({ listing, subpath, openPath, onOpen, onClose }: Pro
                     const open = file.relativePath === openPath;
                     return (
                       <tr key={file.relativePath} ref={open ? openRow : undefined} className={open ? "is-open" : undefined} onClick={() => onOpen(file)}>
-                        <td>{file.name}</td>
+                        <td>
+                          {file.name}
+                          <GroupDots libraryId={libraryId} docHash={file.docHash} />
+                        </td>
                         <td>{formatSize(file.size)}</td>
                         <td>{mediumDate(file.lastModified)}</td>
                         <td>{cleaned > 0 ? `${cleaned} cleaned` : "-"}</td>

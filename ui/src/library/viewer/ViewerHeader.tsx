@@ -8,6 +8,8 @@ import { folderOfPath } from "../browser/browserRules";
 interface Props {
   fileName: string;
   relativePath: string;
+  /** Right after the file name: its group dots. */
+  nameBadges?: ReactNode;
   page: number;
   pageCount: number | null;
   onBack: () => void;
@@ -27,9 +29,12 @@ export function ViewerHeader(props: Props) {
         ← Back
       </button>
       <div className="viewer-title">
-        <button type="button" className="library-name viewer-file-name" title="Open the file browser at this file's folder" onClick={props.onOpenFolder}>
-          {props.fileName}
-        </button>
+        <span className="viewer-name-line">
+          <button type="button" className="library-name viewer-file-name" title="Open the file browser at this file's folder" onClick={props.onOpenFolder}>
+            {props.fileName}
+          </button>
+          {props.nameBadges}
+        </span>
         <span className="viewer-where">
           {folder && `${folder} · `}
           {props.pageCount === null ? "Loading…" : `Page ${props.page} of ${props.pageCount}`}
