@@ -169,7 +169,9 @@ test("a group is recoloured, renamed and, once the question is accepted, deleted
   await field.click({ clickCount: 3 });
   await field.type("Obituaries 1890");
   await field.press("Enter");
-  await page.waitForSelector(row("Obituaries 1890"));
+  // Polled from here, as the other waits of this file are: waiting inside the page missed the
+  // renamed row now and then on a loaded machine.
+  await until(app, async () => (await page.$$(row("Obituaries 1890"))).length === 1, "the renamed row");
 
   const asked = "Original files are not affected. Only the group and its references are removed.";
   const names = async () => (await runCli(home, ["groups"])).stdout.split("\n").filter(Boolean).map((line) => line.split("\t")[1]);
