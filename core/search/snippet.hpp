@@ -15,6 +15,7 @@ std::string matchContext(std::u16string_view text, std::size_t start, std::size_
 struct LinePosition {
   std::size_t line = 1;    // 1-based
   std::size_t offset = 0;  // UTF-16 code units from the start of that line
+  friend bool operator==(const LinePosition&, const LinePosition&) = default;
 };
 
 LinePosition linePosition(std::u16string_view text, std::size_t start);
