@@ -2,7 +2,6 @@
 
 #include "core/engine/rate_limit_error.hpp"
 #include "core/util/error.hpp"
-#include "core/util/text_helpers.hpp"
 
 #include <condition_variable>
 #include <mutex>
@@ -33,12 +32,6 @@ DriverTiming realDriverTiming() { return {.wait = waitOnClock, .randomExtra = un
 std::optional<std::chrono::milliseconds> rateLimitWait(const std::exception& error) {
   if (const auto* rateLimit = dynamic_cast<const RateLimitError*>(&error)) {
     return std::chrono::milliseconds(rateLimit->retryAfterMs());
-  }
-  const std::string message = util::asciiLower(error.what());
-  for (const char* sign : {"429", "rate limit", "too many requests", "quota exceeded"}) {
-    if (message.find(sign) != std::string::npos) {
-      return std::chrono::milliseconds(RateLimitError::kDefaultRetryAfterMs);
-    }
   }
   return std::nullopt;
 }

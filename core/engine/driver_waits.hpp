@@ -14,9 +14,8 @@ namespace quillmark::engine {
 inline constexpr std::chrono::milliseconds kBackOffStep{1000};  // after failed attempt k: k steps
 inline constexpr std::chrono::milliseconds kMaxRandomExtra{1000};
 
-// The wait a rate-limit failure asks for: a RateLimitError's own, or the default rate-limit
-// wait for any error whose message speaks of one ("429", "rate limit", "too many requests",
-// "quota exceeded"). Nothing for other failures.
+// The wait a rate-limit failure asks for: a RateLimitError's own (the provider's reply reader
+// makes one also for a reply whose message speaks of a rate limit). Nothing for other failures.
 std::optional<std::chrono::milliseconds> rateLimitWait(const std::exception& error);
 
 // Waits `wait` plus the timing's random extra. Throws util::CancelledError ("Request aborted")

@@ -2,6 +2,7 @@
 
 #include "core/engine/rate_limit_error.hpp"
 #include "core/util/error.hpp"
+#include "core/util/text_helpers.hpp"
 
 #include <optional>
 
@@ -36,13 +37,26 @@ bool isRateLimited(RateLimitRule rule, long status, const nlohmann::json& body) 
   return false;
 }
 
+// Some providers and gateways report a rate limit only in their words, under another status
+// (or none, in band). Their message is read here, where the reply is, so that everything above
+// tells a rate limit by its type alone.
+bool speaksOfRateLimit(const nlohmann::json& body) {
+  const std::string message = util::asciiLower(errorField(body, "message").value_or(""));
+  for (const char* sign : {"429", "rate limit", "too many requests", "quota exceeded"}) {
+    if (message.find(sign) != std::string::npos) return true;
+  }
+  return false;
+}
+
 [[noreturn]] void throwForStatus(const ProviderPost& post, const platform::HttpResponse& response, long status,
                                  const nlohmann::json& body) {
   if (isRateLimited(post.rateLimit, status, body)) {
     throw RateLimitError(errorField(body, "message").value_or("Rate limit exceeded"),
                          retryAfterMs(response.header("retry-after")));
   }
-  throw Error(ErrorKind::Provider, providerStatusMessage(post.providerName, status, body, post.adviseOtherModelOn404));
+  const std::string message = providerStatusMessage(post.providerName, status, body, post.adviseOtherModelOn404);
+  if (speaksOfRateLimit(body)) throw RateLimitError(message, RateLimitError::kDefaultRetryAfterMs);
+  throw Error(ErrorKind::Provider, message);
 }
 
 // Gateways (OpenRouter above all) may answer 200 with {"error": {"message", "code"}} when the

@@ -162,6 +162,12 @@ const std::vector<FailureCase> kFailureCases = {
      {200, R"({"error":{"message":"Rate limit exceeded: free-models-per-min","code":429}})", {{"Retry-After", "12"}},
       false},
      "Rate limit exceeded: free-models-per-min", 12000},
+    // A limit told only in the provider's words is a rate limit too, keeping the full message.
+    {"QuotaMessageUnderAnotherStatus", "openai", testing::errorReply(403, "Quota exceeded for this minute"),
+     "OpenAI API error: 403 - Quota exceeded for this minute", 60000},
+    {"TooManyRequestsInASuccessfulReplyWithoutCode", "openrouter",
+     testing::jsonReply({{"error", {{"message", "Too many requests, try again later"}}}}),
+     "OpenRouter API error: Too many requests, try again later", 60000},
     {"GeminiQuotaInASuccessfulReplyIsARateLimit", "google",
      testing::jsonReply({{"error", {{"message", "Quota exceeded"}, {"status", "RESOURCE_EXHAUSTED"}}}}),
      "Quota exceeded", 60000},
