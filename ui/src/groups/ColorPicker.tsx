@@ -52,9 +52,9 @@ export function ColorPicker({ current, onPick, onClose }: Props) {
           />
         ))}
       </div>
-      <label className="group-color-custom" title="Pick a custom color">
+      <label className="group-color-custom">
         <span>Custom</span>
-        <input ref={custom} type="color" defaultValue={/^#[0-9a-f]{6}$/i.test(current) ? current : "#888888"} />
+        <input ref={custom} type="color" title="Pick a custom color" defaultValue={/^#[0-9a-f]{6}$/i.test(current) ? current : "#888888"} />
       </label>
     </div>
   );

@@ -1,7 +1,7 @@
 // One group on the Groups tab: its colour dot (which opens the colour picker), its name (which
 // opens the group), its file count, and the rename and delete buttons.
 
-import { useCallback, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 
 import { ColorPicker } from "./ColorPicker";
 import { GroupDot } from "./GroupDots";
@@ -12,8 +12,16 @@ import type { LibraryGroup } from "./types";
 const UNAVAILABLE_TITLE =
   "Some files point to a library that is no longer registered. Re-register the library to restore them, or remove them from the group.";
 
+// Enter or leaving the field saves, Escape cancels; whichever comes first is the answer (the
+// blur that follows Enter or Escape is not a second one).
 function NameField({ name, onDone }: { name: string; onDone: (name: string | null) => void }) {
   const [value, setValue] = useState(name);
+  const answered = useRef(false);
+  const answer = (given: string | null) => {
+    if (answered.current) return;
+    answered.current = true;
+    onDone(given);
+  };
   return (
     <input
       className="input library-name-field"
@@ -21,10 +29,10 @@ function NameField({ name, onDone }: { name: string; onDone: (name: string | nul
       autoFocus
       value={value}
       onChange={(event) => setValue(event.target.value)}
-      onBlur={() => onDone(value)}
+      onBlur={() => answer(value)}
       onKeyDown={(event) => {
-        if (event.key === "Enter") onDone(value);
-        if (event.key === "Escape") onDone(null);
+        if (event.key === "Enter") answer(value);
+        if (event.key === "Escape") answer(null);
       }}
     />
   );
@@ -58,8 +66,6 @@ export function GroupRow({ group }: { group: LibraryGroup }) {
     [group.id],
   );
   const finishRename = (name: string | null) => {
-    // Enter saves and the field's blur follows: only the first answer counts.
-    if (!renaming) return;
     setRenaming(false);
     if (name !== null && name.trim() !== "" && name.trim() !== group.name) void renameGroup(group.id, name);
   };

@@ -29,6 +29,7 @@ export async function reloadGroups(): Promise<void> {
     if (mine === generation) appStore().setState({ libraryGroups: groups, libraryGroupsLoaded: true, libraryGroupsError: null });
   } catch (error) {
     // Never shown as no groups: the file is left as it is and every change refuses until it reads.
+    loadedFor = null;
     const message = `Failed to load groups: ${messageOf(error)}`;
     appStore().setState({ libraryGroupsError: message });
     log("error", message);
@@ -47,7 +48,8 @@ export function ensureGroupsLoaded({ fresh = false } = {}): void {
     listening = true;
     bridge().onHostEvent(GROUPS_CHANGED_EVENT, () => void reloadGroups());
   }
-  if (!fresh && state.libraryGroupsLoaded && loadedFor === state.workingDirectoryName) return;
+  // Every row that draws dots asks: one read per folder, started by the first.
+  if (!fresh && loadedFor === state.workingDirectoryName) return;
   loadedFor = state.workingDirectoryName;
   void reloadGroups();
 }
