@@ -4,7 +4,7 @@
 // AI clean-up is run against a loopback model server, edited, saved and deleted.
 
 import assert from "node:assert/strict";
-import { mkdir, writeFile } from "node:fs/promises";
+import { access, mkdir, readdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
@@ -23,6 +23,7 @@ import {
   textOf,
   until,
   useLocalProvider,
+  writeHostSettings,
 } from "./harness.mjs";
 
 const PAGE = { width: 612, height: 792 };
@@ -37,6 +38,10 @@ let home;
 let app;
 let provider;
 let answers;
+let gazette;
+let saveFolder;
+
+const exists = (file) => access(file).then(() => true, () => false);
 
 /** A PDF of pages of printed lines: [{x, y, size, text}] per page. */
 function printedPdf(pages) {
@@ -79,7 +84,10 @@ async function openRow(page, name) {
 
 before(async () => {
   home = await homeWithWorkingFolder();
-  const gazette = path.join(home.root, "Gazette");
+  gazette = path.join(home.root, "Gazette");
+  saveFolder = path.join(home.root, "Exports");
+  await mkdir(saveFolder, { recursive: true });
+  await writeHostSettings(home, { saveFolder });
   await writePdf(path.join(gazette, "1890", "Issue 10.pdf"), [filler(20), [...filler(8), { x: WORD.x, y: WORD.baseline, size: WORD.size, text: `${LINE_START}${WORD.text} of Cork spoke` }]]);
   await writePdf(path.join(gazette, "1890", "Issue 2.pdf"), [filler(12)]);
   await writePdf(path.join(gazette, "1890", "Issue 3.pdf"), [filler(12), filler(4)]);
@@ -215,6 +223,52 @@ test("the page's AI clean-up runs against the provider, is edited, saved and del
   const stored = JSON.parse(stdout.trim().split("\n")[0]);
   assert.equal(stored.cleanedText, `${CLEANED} Edited by hand.`);
 
+  await (await page.waitForSelector('[role="dialog"] button[title="Close"]')).click();
+
+  // The clean-up written into the PDF (after a backup), then the backup put back.
+  const pdf = path.join(gazette, "1890", "Issue 10.pdf");
+  const backup = path.join(gazette, "1890", "Issue 10.bak.pdf");
+  await answerQuestions(answers, [true]);
+  await clickButton(page, "Write back (1)");
+  await until(app, async () => (await logLines(page)).includes("success: Wrote 1 cleaned page into Issue 10.pdf (backup created)"), "the write-back");
+  assert.deepEqual(await askedQuestions(answers), ['Embed 1 AI cleanup into the original PDF?  A backup ".bak.pdf" will be created next to the file before any changes.']);
+  assert.equal(await exists(backup), true);
+  await page.waitForSelector(".viewer-highlight.is-current");
+  await answerQuestions(answers, [true]);
+  await clickButton(page, "Restore .bak");
+  await until(app, async () => (await logLines(page)).includes("success: Restored Issue 10.pdf from backup."), "the restore");
+  assert.equal(await exists(backup), false);
+  assert.equal(await exists(pdf), true);
+
+  await clickButton(page, "PAGE XML");
+  await until(app, async () => (await readdir(saveFolder)).includes("Issue 10 - PAGE XML.zip"), "the PAGE XML archive in the save folder");
+  await inBothThemes(page, "library-viewer-tools");
+
+  // Two columns clipped into one PNG in the save folder.
+  await clickButton(page, "Clip");
+  await page.waitForSelector('aside[aria-label="Clip article"]');
+  await page.$eval(".viewer-canvas", (view) => view.scrollTo(0, 0));
+  await page.waitForFunction(() => document.querySelector(".viewer-canvas").scrollTop === 0);
+  const pageBox = await page.$eval(".viewer-page", (node) => node.getBoundingClientRect().toJSON());
+  const zoom = pageBox.width / PAGE.width;
+  const drag = async (x0, y0, x1, y1) => {
+    await page.mouse.move(pageBox.x + x0 * zoom, pageBox.y + y0 * zoom);
+    await page.mouse.down();
+    await page.mouse.move(pageBox.x + x1 * zoom, pageBox.y + y1 * zoom, { steps: 4 });
+    await page.mouse.up();
+  };
+  await drag(60, 40, 300, 200);
+  await drag(320, 40, 520, 150);
+  const labels = await page.$$eval(".clip-row-label", (rows) => rows.map((row) => row.textContent));
+  assert.deepEqual(labels, ["#1 · 240×160", "#2 · 200×110"]);
+  await page.waitForFunction(() => (document.querySelector(".clip-preview img")?.naturalWidth ?? 0) > 0, { timeout: 30_000 });
+  await inBothThemes(page, "library-viewer-clip");
+  await clickButton(page, "Save PNG");
+  await until(app, async () => (await readdir(saveFolder)).includes("Gazette - Issue 10.png"), "the clip in the save folder");
+  await clickButton(page, "Done");
+
+  await clickButton(page, "AI cleanup");
+  await page.waitForSelector('[role="dialog"][aria-label="AI Cleanup"]');
   await answerQuestions(answers, [true]);
   await clickButton(page, "Delete");
   await until(app, async () => (await logLines(page)).includes("info: Deleted cleanup for page 2"), "the deletion");

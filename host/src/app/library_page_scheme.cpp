@@ -1,5 +1,6 @@
 #include "host/src/app/library_page_scheme.hpp"
 
+#include "host/src/bridge/clip_previews.hpp"
 #include "host/src/bridge/library_context.hpp"
 
 #include "core/viewer/page_image.hpp"
@@ -26,6 +27,10 @@ LibraryPageImages::~LibraryPageImages() { renderers_.waitForDone(); }
 
 void LibraryPageImages::serve(QWebEngineUrlRequestJob* job) {
   const QUrlQuery query(job->requestUrl());
+  if (job->requestUrl().path() == QLatin1String("/clip-preview")) {
+    servePreview(job, query);
+    return;
+  }
   const std::string id = query.queryItemValue("id", QUrl::FullyDecoded).toStdString();
   const std::string path = query.queryItemValue("path", QUrl::FullyDecoded).toStdString();
   bool numeric = false;
@@ -60,6 +65,20 @@ void LibraryPageImages::serve(QWebEngineUrlRequestJob* job) {
         },
         Qt::QueuedConnection);
   });
+}
+
+void LibraryPageImages::servePreview(QWebEngineUrlRequestJob* job, const QUrlQuery& query) {
+  bool numeric = false;
+  const auto token = query.queryItemValue("token").toLongLong(&numeric);
+  const auto png = numeric ? ClipPreviews::shared().find(query.queryItemValue("window", QUrl::FullyDecoded).toStdString(), token)
+                           : std::nullopt;
+  if (!png) {
+    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    return;
+  }
+  auto* buffer = new QBuffer(job);
+  buffer->setData(png->data(), static_cast<qsizetype>(png->size()));
+  job->reply("image/png", buffer);
 }
 
 }  // namespace quillmark::host

@@ -4,6 +4,7 @@
 // to the saved-files road as every download is; the PAGE XML export reports its pages to the
 // window as "qm:library-page-xml-progress" {relativePath, done, total} and can be cancelled.
 
+#include "host/src/bridge/clip_previews.hpp"
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/host_services.hpp"
 #include "host/src/bridge/library_context.hpp"
@@ -18,7 +19,10 @@
 #include "core/util/error.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 
 namespace quillmark::host {
 namespace {
@@ -111,11 +115,14 @@ std::vector<pdfedit::ClipRegion> regionsOf(const Json& regions) {
   return parsed;
 }
 
-// library_clip {id, relativePath, pageNumber, regions: [{x, y, width, height, isHeader?}],
-// caption?, rotation?, fileName?} -> {saved: {name, path}, width, height}. Regions are in page
-// points from the top left; the caption and the file name default to "{library} - {PDF name}".
-Json clip(const Json& args, CommandContext& context) {
-  HostServices& services = servicesOf(context);
+// A clip as the arguments ask for it, composed into a private folder.
+struct ComposedClip {
+  ScratchFolder scratch;
+  fs::path png;
+  images::PageSize size;
+};
+
+std::unique_ptr<ComposedClip> composeClip(const Json& args, CommandContext& context) {
   const library::LibraryContext libraries = libraryContextFor(context);
   const library::LibraryFolder folder = libraryOf(libraries, args);
   const std::string relativePath = pathOf(args);
@@ -123,12 +130,31 @@ Json clip(const Json& args, CommandContext& context) {
   const pdfedit::ClipRequest request{relativePath, args.at("pageNumber").get<int>(), regionsOf(args.at("regions")),
                                      args.value("caption", fallback), args.value("rotation", 0.0)};
   const WindowStops::Entry running(windowPageXmlExports(), context.windowLabel);
-  const ScratchFolder scratch;
-  const fs::path png = scratch.path() / pdfedit::clipFileName(args.value("fileName", fallback));
-  const images::PageSize size = pdfedit::clipLibraryPage(libraries, folder, request, png, running.token());
-  return Json{{"saved", savedReply(services.saveFinishedFile(context.windowLabel, png.filename().string(), png))},
-              {"width", size.width},
-              {"height", size.height}};
+  auto composed = std::make_unique<ComposedClip>();
+  composed->png = composed->scratch.path() / pdfedit::clipFileName(args.value("fileName", fallback));
+  composed->size = pdfedit::clipLibraryPage(libraries, folder, request, composed->png, running.token());
+  return composed;
+}
+
+// library_clip {id, relativePath, pageNumber, regions: [{x, y, width, height, isHeader?}],
+// caption?, rotation?, fileName?} -> {saved: {name, path}, width, height}. Regions are in page
+// points from the top left; the caption and the file name default to "{library} - {PDF name}".
+Json clip(const Json& args, CommandContext& context) {
+  HostServices& services = servicesOf(context);
+  const auto composed = composeClip(args, context);
+  return Json{{"saved", savedReply(services.saveFinishedFile(context.windowLabel, composed->png.filename().string(), composed->png))},
+              {"width", composed->size.width},
+              {"height", composed->size.height}};
+}
+
+// library_clip_preview {as library_clip} -> {token, window, width, height}: the same clip kept as this
+// window's preview (clip_previews.hpp) instead of being saved.
+Json clipPreview(const Json& args, CommandContext& context) {
+  const auto composed = composeClip(args, context);
+  std::ifstream file(composed->png, std::ios::binary);
+  std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::int64_t token = ClipPreviews::shared().put(context.windowLabel, std::move(png));
+  return Json{{"token", token}, {"window", context.windowLabel}, {"width", composed->size.width}, {"height", composed->size.height}};
 }
 
 }  // namespace
@@ -146,6 +172,9 @@ void addLibraryPdfCommands(CommandTable& table) {
   table.add("library_clip", [](const Json& args, CommandContext& context) {
     return named([&] { return clip(args, context); });
   });
+  table.add("library_clip_preview", [](const Json& args, CommandContext& context) {
+    return named([&] { return clipPreview(args, context); });
+  });
   // library_pdf_cancel {}: stops this window's PAGE XML exports and clippings in flight.
   table.add("library_pdf_cancel", [](const Json&, CommandContext& context) {
     windowPageXmlExports().cancel(context.windowLabel);
@@ -153,6 +182,9 @@ void addLibraryPdfCommands(CommandTable& table) {
   });
 }
 
-void endWindowLibraryPdfWork(const std::string& windowLabel) { windowPageXmlExports().cancel(windowLabel); }
+void endWindowLibraryPdfWork(const std::string& windowLabel) {
+  windowPageXmlExports().cancel(windowLabel);
+  ClipPreviews::shared().forget(windowLabel);
+}
 
 }  // namespace quillmark::host

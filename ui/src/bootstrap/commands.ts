@@ -165,6 +165,21 @@ export interface HostCommands {
   library_viewer_cleanup_cancel: { args: Nothing; reply: null };
   library_viewer_cleanup_save: { args: ViewerPageArgs & { cleanedText: string }; reply: CleanupRecord };
   library_viewer_cleanup_delete: { args: ViewerPageArgs; reply: { deleted: boolean } };
+  // The viewer's tools that take a library file out: write-back and restore (asked first by
+  // the host), the PAGE XML export ("qm:library-page-xml-progress") and clippings, both saved
+  // into the save folder as downloads; library_pdf_cancel stops this window's export.
+  library_write_back: { args: ViewerFileArgs; reply: { written: boolean; pagesWritten?: number; pagesSkipped?: number; backupCreated?: boolean } };
+  library_restore_backup: { args: ViewerFileArgs; reply: { restored: boolean } };
+  library_page_xml: { args: ViewerFileArgs; reply: { saved: { name: string; path: string } } };
+  library_clip: {
+    args: ViewerPageArgs & { regions: { x: number; y: number; width: number; height: number; isHeader?: boolean }[]; caption?: string; rotation?: number; fileName?: string };
+    reply: { saved: { name: string; path: string }; width: number; height: number };
+  };
+  library_clip_preview: {
+    args: ViewerPageArgs & { regions: { x: number; y: number; width: number; height: number; isHeader?: boolean }[]; caption?: string; rotation?: number };
+    reply: { token: number; window: string; width: number; height: number };
+  };
+  library_pdf_cancel: { args: Nothing; reply: null };
 
   // The updater: an offer when a newer version exists (at most hourly unless forced), the
   // "Update available" question for it, and its download, install and restart.

@@ -10,11 +10,14 @@ import { appStore, useAppState } from "../../state/store";
 import { folderOfPath } from "../browser/browserRules";
 import { useBrowseListing } from "../browser/useBrowseListing";
 import { CleanupDialog } from "../cleanup/CleanupDialog";
+import { ClipPanel } from "./clip/ClipPanel";
+import { defaultClipName, type ClipRegion } from "./clip/clipRules";
 import { LibraryResultsPanel } from "../search/LibraryResultsPanel";
 import { useCurrentResult } from "./currentResult";
 import { FolderPanel } from "./FolderPanel";
 import { openBrowser, openViewer, viewerTargetOf } from "./navigation";
 import { PageView } from "./PageView";
+import { PdfTools } from "./PdfTools";
 import type { BrowseFileRow, ViewerTarget } from "./types";
 import { useHighlights } from "./useHighlights";
 import { usePageZoom } from "./usePageZoom";
@@ -22,6 +25,7 @@ import { useViewerDocument } from "./useViewerDocument";
 import { ViewerHeader } from "./ViewerHeader";
 import { useViewerKeys } from "./useViewerKeys";
 import "./viewer.css";
+import "./clip/clip.css";
 import "../library.css";
 import "../search/search.css";
 
@@ -52,6 +56,11 @@ export function DocumentViewer() {
   const [showHighlights, setShowHighlights] = useState(true);
   const [cleanupOpen, setCleanupOpen] = useState(false);
   const [folderPanelClosed, setFolderPanelClosed] = useState(false);
+  const [clipping, setClipping] = useState(false);
+  const [clipRegions, setClipRegions] = useState<ClipRegion[]>([]);
+  const [rotation, setRotation] = useState(0);
+  const [holdingRotation, setHoldingRotation] = useState(false);
+  const libraries = useAppState((state) => state.libraries);
   const fromFolder = target?.sourceFolderSubpath !== undefined;
   const folder = useBrowseListing(fromFolder ? target!.libraryId : null, target?.sourceFolderSubpath ?? "", 0);
   const pageInfo = viewer.document?.pages[viewer.page - 1];
@@ -84,17 +93,26 @@ export function DocumentViewer() {
   const back = () => appStore().getState().setView("library");
   const cleaned = viewer.document?.cleanedPages.includes(viewer.page) ?? false;
   const currentStart = current && current.relativePath === target.relativePath && current.pageNumber === viewer.page && current.source === "ocr" ? current.matchStart : null;
+  const endClip = () => {
+    setClipping(false);
+    setClipRegions([]);
+    setRotation(0);
+  };
   const tools = (
     <>
+      <button type="button" className={clipping ? "primary-button is-small" : "secondary-button is-small"} title="Clip an article from this page" disabled={!viewer.document} onClick={() => (clipping ? endClip() : setClipping(true))}>
+        {clipping ? "Exit clip" : "Clip"}
+      </button>
       <AddFileToGroupButton file={{ libraryId: target.libraryId, docHash: target.docHash, relativePath: target.relativePath, fileName: target.fileName }} />
+      <PdfTools libraryId={target.libraryId} relativePath={target.relativePath} cleanedPages={viewer.document?.cleanedPages.length ?? 0} onChanged={viewer.refresh} />
       <button
-      type="button"
-      className={cleaned ? "primary-button is-small" : "secondary-button is-small"}
-      title={cleaned ? `View AI cleanup for page ${viewer.page}` : "Run AI cleanup on this page"}
-      disabled={!viewer.document}
-      onClick={() => setCleanupOpen(true)}
-    >
-      {cleaned ? "AI cleanup" : "Clean with AI"}
+        type="button"
+        className={cleaned ? "primary-button is-small" : "secondary-button is-small"}
+        title={cleaned ? `View AI cleanup for page ${viewer.page}` : "Run AI cleanup on this page"}
+        disabled={!viewer.document}
+        onClick={() => setCleanupOpen(true)}
+      >
+        {cleaned ? "AI cleanup" : "Clean with AI"}
       </button>
     </>
   );
@@ -137,11 +155,13 @@ export function DocumentViewer() {
           </span>
         )}
       </div>
+      <div className="viewer-body">
       <div className="viewer-canvas" ref={zoom.viewRef} onPointerDown={zoom.onPointerDown}>
         {viewer.error ? (
           <p className="callout is-error viewer-render-error">{viewer.error}</p>
         ) : pageInfo ? (
           <PageView
+            revision={viewer.revision}
             libraryId={target.libraryId}
             relativePath={target.relativePath}
             page={viewer.page}
@@ -151,10 +171,28 @@ export function DocumentViewer() {
             matches={matches}
             showHighlights={showHighlights}
             currentStart={currentStart}
+            clip={clipping ? { regions: clipRegions, onChange: setClipRegions, rotation, showGrid: holdingRotation } : null}
           />
         ) : (
           <span className="spinner viewer-page-spinner" aria-label="Loading" />
         )}
+      </div>
+      {clipping && viewer.document && (
+        <ClipPanel
+          key={`${target.relativePath}:${viewer.page}`}
+          libraryId={target.libraryId}
+          relativePath={target.relativePath}
+          page={viewer.page}
+          defaultName={defaultClipName(libraries?.find((library) => library.id === target.libraryId)?.name ?? viewer.document.libraryName, target.fileName)}
+          regions={clipRegions}
+          onRegions={setClipRegions}
+          rotation={rotation}
+          onRotation={setRotation}
+          holding={holdingRotation}
+          onHolding={setHoldingRotation}
+          onDone={endClip}
+        />
+      )}
       </div>
       <Hints />
       {search ? (

@@ -4,11 +4,15 @@
 
 import { useEffect, useState } from "react";
 
+import { ClipOverlay } from "./clip/ClipOverlay";
+import type { ClipRegion } from "./clip/clipRules";
 import type { PageZoom } from "./usePageZoom";
 import type { PageMatch } from "./useHighlights";
 import { highlightRect, libraryPageUrl, MATCH_TOP_OFFSET, unionRect } from "./viewerRules";
 
 interface Props {
+  /** Counts changes of the PDF on disk, so a written-back page is drawn again. */
+  revision: number;
   libraryId: string;
   relativePath: string;
   page: number;
@@ -19,6 +23,8 @@ interface Props {
   showHighlights: boolean;
   /** The match of the current search result, when it is on this page. */
   currentStart: number | null;
+  /** Clip mode: the regions drawn over the page, and the page turned beneath them. */
+  clip: { regions: ClipRegion[]; onChange: (regions: ClipRegion[]) => void; rotation: number; showGrid: boolean } | null;
 }
 
 /** The view's padding around the page, in pixels. */
@@ -27,7 +33,7 @@ const PAD = 16;
 export function PageView(props: Props) {
   const { zoom, pageWidth, pageHeight } = props;
   const scale = zoom.zoom;
-  const url = libraryPageUrl(props.libraryId, props.relativePath, props.page);
+  const url = `${libraryPageUrl(props.libraryId, props.relativePath, props.page)}&v=${props.revision}`;
   const [failed, setFailed] = useState<string | null>(null);
   const [loaded, setLoaded] = useState(false);
   useEffect(() => {
@@ -60,6 +66,7 @@ export function PageView(props: Props) {
             src={url}
             alt={`Page ${props.page}`}
             draggable={false}
+            style={props.clip && props.clip.rotation !== 0 ? { transform: `rotate(${props.clip.rotation}deg)` } : undefined}
             onLoad={() => setLoaded(true)}
             onError={() => setFailed(`Could not render page ${props.page}.`)}
           />
@@ -79,6 +86,16 @@ export function PageView(props: Props) {
                 );
               }),
             )}
+          {props.clip && (
+            <ClipOverlay
+              regions={props.clip.regions}
+              onChange={props.clip.onChange}
+              pageWidth={pageWidth}
+              pageHeight={pageHeight}
+              zoom={scale}
+              showGrid={props.clip.showGrid}
+            />
+          )}
         </div>
       )}
     </>

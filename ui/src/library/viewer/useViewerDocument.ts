@@ -15,8 +15,10 @@ export interface ViewerState {
   error: string | null;
   page: number;
   setPage: (page: number) => void;
-  /** Reads the document again (its clean-ups changed). */
+  /** Reads the document again (its clean-ups or the PDF changed). */
   refresh: () => void;
+  /** How many times it was read again. */
+  revision: number;
 }
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
@@ -66,5 +68,5 @@ export function useViewerDocument(target: ViewerTarget | null): ViewerState {
     },
     [target, document],
   );
-  return { document, error, page, setPage, refresh: () => setVersion((v) => v + 1) };
+  return { document, error, page, setPage, refresh: () => setVersion((v) => v + 1), revision: version };
 }
