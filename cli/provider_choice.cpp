@@ -13,7 +13,6 @@
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 
-#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,7 +37,7 @@ std::optional<std::string> storedApiKey(const std::string& provider, const std::
   }
 }
 
-constexpr int kPngToJpegQuality = 92;
+constexpr double kPngToJpegQuality = 0.92;
 
 bool startsWith(const std::string& bytes, std::string_view magic) {
   return bytes.compare(0, magic.size(), magic) == 0;
@@ -57,9 +56,7 @@ std::string jpegBytes(const std::string& path) {
   } catch (const util::Error& error) {
     throw util::Error(error.kind(), path + ": " + error.what());
   }
-  std::vector<uchar> jpeg;
-  cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, kPngToJpegQuality});
-  return std::string(jpeg.begin(), jpeg.end());
+  return images::encodeJpeg(image, kPngToJpegQuality);
 }
 
 }  // namespace

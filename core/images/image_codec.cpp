@@ -1,30 +1,24 @@
 #include "core/images/image_codec.hpp"
 
+#include "core/images/exif_orientation.hpp"
+#include "core/images/jpeg_header.hpp"
 #include "core/images/pixel_budget.hpp"
 #include "core/images/rounding.hpp"
+#include "core/platform/jpeg_codec.hpp"
+#include "core/platform/png_codec.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-
-#include <vector>
 
 namespace quillmark::images {
 namespace {
 
 constexpr std::string_view kJpegSignature = "\xFF\xD8\xFF";
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 
 [[noreturn]] void failedToLoad() {
   throw util::Error(util::ErrorKind::Format, "Failed to load image");
-}
-
-cv::Mat toEightBit(const cv::Mat& image) {
-  if (image.depth() == CV_8U) return image;
-  if (image.depth() != CV_16U) failedToLoad();
-  cv::Mat converted;
-  image.convertTo(converted, CV_8U, 1.0 / 257.0);
-  return converted;
 }
 
 // Transparent pixels show the white canvas beneath them.
@@ -43,37 +37,22 @@ cv::Mat flattenOntoWhite(const cv::Mat& bgra) {
   return bgr;
 }
 
+// JPEGs are turned as their orientation tag says, as a browser shows them.
+cv::Mat decodeJpegAsShown(std::string_view bytes) {
+  const cv::Mat stored = platform::decodeJpeg(bytes);
+  const auto header = readJpegHeader(bytes);
+  return header ? applyExifOrientation(stored, exifOrientation(header->exif)) : stored;
+}
+
 }  // namespace
 
 cv::Mat decodeImage(std::string_view bytes) {
   if (bytes.empty()) failedToLoad();
   requireWithinPixelBudget(bytes);
-  const cv::Mat buffer(1, static_cast<int>(bytes.size()), CV_8U,
-                       const_cast<char*>(bytes.data()));
-  // JPEGs are read in colour so OpenCV applies their orientation tag, as a browser does;
-  // other formats are read unchanged to keep their alpha.
-  const bool jpeg = bytes.starts_with(kJpegSignature);
-  cv::Mat decoded;
-  try {
-    decoded = cv::imdecode(buffer, jpeg ? cv::IMREAD_COLOR : cv::IMREAD_UNCHANGED);
-  } catch (const cv::Exception&) {
-    failedToLoad();
-  }
-  if (decoded.empty()) failedToLoad();
-  decoded = toEightBit(decoded);
-  switch (decoded.channels()) {
-    case 3:
-      return decoded;
-    case 4:
-      return flattenOntoWhite(decoded);
-    case 1: {
-      cv::Mat bgr;
-      cv::cvtColor(decoded, bgr, cv::COLOR_GRAY2BGR);
-      return bgr;
-    }
-    default:
-      failedToLoad();
-  }
+  if (bytes.starts_with(kJpegSignature)) return decodeJpegAsShown(bytes);
+  if (!bytes.starts_with(kPngSignature)) failedToLoad();
+  const cv::Mat decoded = platform::decodePng(bytes);
+  return decoded.channels() == 4 ? flattenOntoWhite(decoded) : decoded;
 }
 
 cv::Mat decodeBase64Image(std::string_view base64OrDataUrl) {
@@ -87,12 +66,7 @@ cv::Mat decodeBase64Image(std::string_view base64OrDataUrl) {
 }
 
 std::string encodeJpeg(const cv::Mat& image, double quality) {
-  std::vector<unsigned char> encoded;
-  const std::vector<int> parameters = {cv::IMWRITE_JPEG_QUALITY, roundHalfUpToInt(quality * 100)};
-  if (!cv::imencode(".jpg", image, encoded, parameters)) {
-    throw util::Error(util::ErrorKind::Internal, "Could not encode the page image");
-  }
-  return std::string(encoded.begin(), encoded.end());
+  return platform::encodeJpeg(image, roundHalfUpToInt(quality * 100));
 }
 
 std::string toDataUrl(std::string_view bytes, std::string_view mediaType) {

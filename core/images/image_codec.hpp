@@ -9,8 +9,8 @@
 
 namespace quillmark::images {
 
-// JPEG, PNG (any bit depth, with or without alpha) or anything else OpenCV reads, recognised
-// by content rather than by file name. JPEG orientation tags are honoured. Throws util::Error
+// JPEG or PNG (any bit depth, with or without alpha), recognised by content rather than by
+// file name. JPEG orientation tags are honoured. Throws util::Error
 // (Format, "Failed to load image") when the bytes do not decode, (Invalid) when they declare
 // more pixels than the budget (pixel_budget.hpp).
 cv::Mat decodeImage(std::string_view bytes);

@@ -1,5 +1,7 @@
 #include "core/images/jpeg_header.hpp"
 
+#include <algorithm>
+
 namespace quillmark::images {
 namespace {
 
@@ -28,6 +30,7 @@ std::optional<JpegHeader> readJpegHeader(std::string_view bytes) {
   }
   std::size_t at = 2;
   bool hasExif = false;
+  std::string_view exif;
   while (at + 1 < bytes.size()) {
     if (byteAt(bytes, at) != kMarkerPrefix) return std::nullopt;
     const unsigned marker = byteAt(bytes, at + 1);
@@ -47,10 +50,13 @@ std::optional<JpegHeader> readJpegHeader(std::string_view bytes) {
       const int height = static_cast<int>(wordAt(bytes, at + 5));
       const int width = static_cast<int>(wordAt(bytes, at + 7));
       if (width == 0 || height == 0) return std::nullopt;
-      return JpegHeader{cv::Size(width, height), hasExif};
+      return JpegHeader{cv::Size(width, height), hasExif, exif};
     }
     if (length < 2) return std::nullopt;
-    hasExif = hasExif || marker == kApplication1;
+    if (marker == kApplication1 && !hasExif) {
+      hasExif = true;
+      exif = bytes.substr(at + 4, std::min(length - 2, bytes.size() - (at + 4)));
+    }
     at += 2 + length;
   }
   return std::nullopt;

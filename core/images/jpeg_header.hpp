@@ -14,6 +14,8 @@ struct JpegHeader {
   cv::Size size;
   // An Exif segment precedes the frame, which may carry such a tag.
   bool hasExif = false;
+  // The first APP1 segment's payload (after its length), a view into the bytes read.
+  std::string_view exif;
 };
 
 // Width and height from the first start-of-frame segment. std::nullopt when the bytes are no

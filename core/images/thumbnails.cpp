@@ -2,10 +2,10 @@
 
 #include "core/images/image_codec.hpp"
 #include "core/images/jpeg_header.hpp"
+#include "core/platform/jpeg_codec.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -46,15 +46,11 @@ std::optional<cv::Size> plainJpegSize(std::string_view bytes) {
 // most of the inverse transform); the largest reduction of the JPEG's `size` that is still at
 // least `target` is taken.
 cv::Mat decodeAtLeast(std::string_view bytes, cv::Size size, cv::Size target) {
-  static constexpr std::pair<int, int> kReductions[] = {
-      {8, cv::IMREAD_REDUCED_COLOR_8}, {4, cv::IMREAD_REDUCED_COLOR_4}, {2, cv::IMREAD_REDUCED_COLOR_2}};
-  for (const auto& [factor, flag] : kReductions) {
+  for (const int factor : {8, 4, 2}) {
     if (size.width / factor < target.width || size.height / factor < target.height) continue;
-    const cv::Mat buffer(1, static_cast<int>(bytes.size()), CV_8U, const_cast<char*>(bytes.data()));
     try {
-      cv::Mat reduced = cv::imdecode(buffer, flag);
-      if (!reduced.empty()) return reduced;
-    } catch (const cv::Exception&) {
+      return platform::decodeJpeg(bytes, platform::DecodedPixels::Colour, factor);
+    } catch (const util::Error&) {
     }
     break;  // the whole decode reports what is wrong
   }

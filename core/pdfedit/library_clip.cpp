@@ -5,11 +5,11 @@
 #include "core/library/document_text_access.hpp"
 #include "core/library/list_libraries.hpp"
 #include "core/platform/atomic_file.hpp"
+#include "core/platform/png_codec.hpp"
 #include "core/results/export_names.hpp"
 #include "core/pdfedit/library_pdf.hpp"
 #include "core/util/error.hpp"
 
-#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -75,11 +75,7 @@ images::PageSize clipLibraryPage(const library::LibraryContext& context, const l
   for (const ClipRegion& region : request.regions) regions.push_back(clampedRegion(region, source.page));
   const cv::Mat clipping =
       composeClipping(regions, source.pixels, source.page, request.caption, request.rotationDegrees);
-  std::vector<unsigned char> png;
-  if (!cv::imencode(kPngExtension, clipping, png)) {
-    throw util::Error(util::ErrorKind::Internal, "Could not encode the clipping as PNG");
-  }
-  platform::writeFileAtomic(pngPath, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  platform::writeFileAtomic(pngPath, platform::encodePng(clipping));
   return {clipping.cols, clipping.rows};
 }
 

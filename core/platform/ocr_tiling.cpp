@@ -6,18 +6,29 @@
 namespace quillmark::platform {
 namespace {
 
-double tileScale(int tileWidth, int tileHeight, double maxDimension) {
+constexpr double kLargestEnlargement = 3;
+constexpr double kEnlargedLongSide = 3000;
+
+double tileScale(int tileWidth, int tileHeight, double maxDimension, std::optional<double> textHeight) {
   const double longSide = std::max(tileWidth, tileHeight);
-  const double wanted = std::clamp(3000.0 / longSide, 1.0, 3.0);
+  const double wanted = textHeight ? kReadableTextHeight / *textHeight : kEnlargedLongSide / longSide;
+  const double clamped = std::clamp(wanted, 1.0, kLargestEnlargement);
   const double limit = maxDimension / longSide;
-  return std::isnan(limit) ? wanted : std::min(wanted, limit);
+  return std::isnan(limit) ? clamped : std::min(clamped, limit);
+}
+
+bool readableAsItIs(int width, int height, double maxDimension, std::optional<double> textHeight) {
+  return textHeight && *textHeight >= kReadableTextHeight && !(std::max(width, height) > maxDimension);
 }
 
 }  // namespace
 
-OcrTiling planOcrTiles(int width, int height, double maxDimension) {
+OcrTiling planOcrTiles(int width, int height, double maxDimension, std::optional<double> textHeight) {
   OcrTiling tiling;
-  const int side = std::max(1100, std::max(width, height) / 3);
+  // Tiles serve enlargement; text large enough is read as the engine reads a whole page.
+  const int side = readableAsItIs(width, height, maxDimension, textHeight)
+                       ? std::max({width, height, 1})
+                       : std::max(1100, std::max(width, height) / 3);
   tiling.columns = std::max(1, (width + side - 1) / side);
   tiling.rows = std::max(1, (height + side - 1) / side);
   tiling.cellWidth = static_cast<double>(width) / tiling.columns;
@@ -36,7 +47,7 @@ OcrTiling planOcrTiles(int width, int height, double maxDimension) {
       tile.top = static_cast<int>(std::floor(std::max(tile.coreTop - kOcrTileMargin, 0.0)));
       tile.bottom =
           static_cast<int>(std::ceil(std::min(tile.coreBottom + kOcrTileMargin, 1.0 * height)));
-      tile.scale = tileScale(tile.width(), tile.height(), maxDimension);
+      tile.scale = tileScale(tile.width(), tile.height(), maxDimension, textHeight);
       tiling.tiles.push_back(tile);
     }
   }

@@ -1,9 +1,10 @@
 #pragma once
 // How a page is cut into tiles for text recognition. Tiles are cells of a grid with a margin
 // around each, so a word cut by one cell border is whole in the neighbouring tile; each tile is
-// enlarged towards 3000 pixels on its long side (never shrunk below natural size unless the
-// engine's limit forces it), which helps small handwriting.
+// enlarged as far as small writing needs (never shrunk below natural size unless the engine's
+// limit forces it). A page whose text is already large enough is read whole at its own size.
 
+#include <optional>
 #include <vector>
 
 namespace quillmark::platform {
@@ -33,8 +34,13 @@ struct OcrTiling {
 };
 
 inline constexpr int kOcrTileMargin = 60;
+// The engine reads print best from about this height of letters (typicalTextHeight) upwards.
+inline constexpr double kReadableTextHeight = 20;
 
-// `maxDimension` is the engine's largest accepted image side.
-OcrTiling planOcrTiles(int width, int height, double maxDimension);
+// `maxDimension` is the engine's largest accepted image side. `textHeight` is the page's
+// typical letter height in pixels: tiles are enlarged by kReadableTextHeight / textHeight (at
+// most 3 times), and a page whose letters are at least that tall is one tile at scale 1. Unknown,
+// each tile is enlarged towards 3000 pixels on its long side (at most 3 times).
+OcrTiling planOcrTiles(int width, int height, double maxDimension, std::optional<double> textHeight = {});
 
 }  // namespace quillmark::platform

@@ -1,15 +1,20 @@
 #include "core/platform/text_recognition.hpp"
 
+#include "core/platform/jpeg_codec.hpp"
 #include "core/platform/ocr_tiling.hpp"
+#include "core/platform/png_codec.hpp"
+#include "core/platform/text_height.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -125,18 +130,48 @@ void recognizeTile(tesseract::TessBaseAPI& engine, const cv::Mat& bitmap, const 
   closeLine();
 }
 
+// The stored pixels, not turned by any orientation tag: word boxes are given in the image's
+// own coordinates. Transparency is ignored, as the engine would.
+cv::Mat greyPixels(std::string_view bytes) {
+  try {
+    if (bytes.starts_with("\xFF\xD8\xFF")) return decodeJpeg(bytes, DecodedPixels::Grey);
+    const cv::Mat colour = decodePng(bytes);
+    cv::Mat grey;
+    cv::cvtColor(colour, grey, colour.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+    return grey;
+  } catch (const util::Error&) {
+    throw unreadableImage();
+  }
+}
+
+// The engine spreads parts of its work over OpenMP threads. When several pages are recognised
+// at once those threads only compete with the other pages' for the same cores (and cost time
+// in switching), so a recognition that starts while another runs keeps its work on its own
+// thread. OpenMP's setting is per thread, so each call sets it for the thread it runs on.
+class EngineThreadShare {
+public:
+  EngineThreadShare() {
+    static const int alone = omp_get_max_active_levels();
+    omp_set_max_active_levels(running_.fetch_add(1) > 0 ? 0 : alone);
+  }
+  EngineThreadShare(const EngineThreadShare&) = delete;
+  EngineThreadShare& operator=(const EngineThreadShare&) = delete;
+  ~EngineThreadShare() { running_.fetch_sub(1); }
+
+private:
+  static inline std::atomic<int> running_{0};
+};
+
 class TesseractRecognizer : public TextRecognizer {
 public:
   std::vector<WordRecord> recognizeImage(std::string_view imageBytes) const override {
     if (imageBytes.empty() || imageBytes.size() > static_cast<std::size_t>(INT_MAX)) {
       throw unreadableImage();
     }
-    const cv::Mat bytes(1, static_cast<int>(imageBytes.size()), CV_8UC1,
-                        const_cast<char*>(imageBytes.data()));
-    const cv::Mat page = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE | cv::IMREAD_IGNORE_ORIENTATION);
-    if (page.empty()) throw unreadableImage();
+    const cv::Mat page = greyPixels(imageBytes);
+    const EngineThreadShare threads;
     const auto engine = startEngine();
-    const OcrTiling tiling = planOcrTiles(page.cols, page.rows, kEngineMaxDimension);
+    const OcrTiling tiling = planOcrTiles(page.cols, page.rows, kEngineMaxDimension, typicalTextHeight(page));
     std::vector<OcrFragment> fragments;
     for (const OcrTile& tile : tiling.tiles) {
       recognizeTile(*engine, tileBitmap(page, tile), tile, fragments);

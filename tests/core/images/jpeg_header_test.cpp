@@ -1,5 +1,6 @@
 #include "core/images/image_codec.hpp"
 #include "core/images/jpeg_header.hpp"
+#include "tests/core/images/exif_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -11,18 +12,6 @@ std::string jpegOf(const cv::Mat& image, std::vector<int> parameters = {}) {
   std::vector<unsigned char> bytes;
   cv::imencode(".jpg", image, bytes, parameters);
   return std::string(bytes.begin(), bytes.end());
-}
-
-// An Exif segment (orientation 6: turn right) placed before the frame header.
-std::string withExifOrientation(const std::string& jpeg) {
-  const std::string exif("\xFF\xE1\x00\x22"
-                         "Exif\0\0"
-                         "MM\x00\x2A\x00\x00\x00\x08"
-                         "\x00\x01"
-                         "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
-                         "\x00\x00\x00\x00",
-                         36);
-  return jpeg.substr(0, 2) + exif + jpeg.substr(2);
 }
 
 TEST(JpegHeader, ReadsTheFrameSizeOfBaselineProgressiveAndGrayJpegs) {

@@ -1,5 +1,6 @@
 #include "core/platform/ocr_lines.hpp"
 #include "core/platform/ocr_tiling.hpp"
+#include "core/platform/text_height.hpp"
 #include "core/platform/text_recognition.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
@@ -24,13 +25,17 @@ struct DrawnText {
 constexpr int kFont = cv::FONT_HERSHEY_DUPLEX;
 constexpr double kFontScale = 1.6;
 constexpr int kThickness = 3;
+// Letters too small for the engine as they are (about 12 pixels), so the page is cut into
+// enlarged tiles.
+constexpr double kSmallFontScale = 0.75;
+constexpr int kSmallThickness = 2;
 
 // A white page with the texts drawn in black, as JPEG bytes.
-std::string drawnPage(int width, int height, const std::vector<DrawnText>& texts) {
+std::string drawnPage(int width, int height, const std::vector<DrawnText>& texts, double fontScale = kFontScale,
+                      int thickness = kThickness) {
   cv::Mat page(height, width, CV_8UC1, cv::Scalar(255));
   for (const auto& drawn : texts) {
-    cv::putText(page, drawn.text, drawn.baselineStart, kFont, kFontScale, cv::Scalar(0), kThickness,
-                cv::LINE_AA);
+    cv::putText(page, drawn.text, drawn.baselineStart, kFont, fontScale, cv::Scalar(0), thickness, cv::LINE_AA);
   }
   std::vector<uchar> jpeg;
   cv::imencode(".jpg", page, jpeg, {cv::IMWRITE_JPEG_QUALITY, 92});
@@ -89,6 +94,44 @@ TEST(OcrTiling, EngineLimitCapsTheScaleAndANaNLimitIsIgnored) {
   EXPECT_DOUBLE_EQ(planOcrTiles(1000, 800, 500).tiles[0].scale, 0.5);
   EXPECT_DOUBLE_EQ(
       planOcrTiles(1000, 800, std::numeric_limits<double>::quiet_NaN()).tiles[0].scale, 3.0);
+}
+
+TEST(OcrTiling, TextHeightChoosesTheEnlargement) {
+  const struct {
+    double textHeight;
+    std::size_t tiles;
+    double scale;
+  } cases[] = {
+      {24, 1, 1.0},   // print large enough: the whole page as it is
+      {20, 1, 1.0},
+      {10, 12, 2.0},  // small writing: tiles enlarged to the readable height
+      {16, 12, 1.25},
+      {4, 12, 3.0},   // never more than three times
+  };
+  for (const auto& c : cases) {
+    const OcrTiling tiling = planOcrTiles(2500, 3500, 32767, c.textHeight);
+    EXPECT_EQ(tiling.tiles.size(), c.tiles) << c.textHeight;
+    EXPECT_DOUBLE_EQ(tiling.tiles[0].scale, c.scale) << c.textHeight;
+  }
+  const OcrTiling wide = planOcrTiles(40000, 1000, 32767, 30);
+  EXPECT_GT(wide.tiles.size(), 1u) << "a page past the engine's limit is still cut";
+  EXPECT_DOUBLE_EQ(wide.tiles[0].scale, 1.0);
+}
+
+TEST(TextHeight, MeasuresTheLettersAndNothingOnABlankPage) {
+  const auto measured = [](double fontScale, int thickness) {
+    const std::string jpeg = drawnPage(1200, 600,
+                                       {{"Parish register of baptisms", {40, 150}}, {"and burials in the year", {40, 350}}},
+                                       fontScale, thickness);
+    return typicalTextHeight(cv::imdecode(std::vector<uchar>(jpeg.begin(), jpeg.end()), cv::IMREAD_GRAYSCALE));
+  };
+  const auto large = measured(kFontScale, kThickness);
+  const auto small = measured(kSmallFontScale, kSmallThickness);
+  ASSERT_TRUE(large && small);
+  EXPECT_GE(*large, kReadableTextHeight);
+  EXPECT_LT(*small, kReadableTextHeight);
+  EXPECT_NEAR(*large / *small, kFontScale / kSmallFontScale, 0.5);
+  EXPECT_FALSE(typicalTextHeight(cv::Mat(400, 600, CV_8UC1, cv::Scalar(255))));
 }
 
 TEST(OcrTiling, CentreOnACoreBorderBelongsToTheTileRightOrBelow) {
@@ -178,18 +221,18 @@ TEST(TextRecognition, FindsDrawnWordsWithTheirBoxesAndLines) {
 }
 
 TEST(TextRecognition, LineAcrossATileBorderComesBackWholeAndInOrder) {
-  // 2500 x 3500 is cut into 3 x 4 tiles. The line is placed so that the column border at
-  // x = 833.3 runs through "to", which both tiles see whole in their overlap; only one of them
-  // may keep it.
+  // 2500 x 3500 with small letters is cut into 3 x 4 enlarged tiles. The line is placed so that
+  // the column border at x = 833.3 runs through "to", which both tiles see whole in their
+  // overlap; only one of them may keep it.
   const std::string sentence = "letters to his brother at the quay";
   int baseline = 0;
   const auto width = [&](const std::string& text) {
-    return cv::getTextSize(text, kFont, kFontScale, kThickness, &baseline).width;
+    return cv::getTextSize(text, kFont, kSmallFontScale, kSmallThickness, &baseline).width;
   };
   const int toCentre = width("letters ") + width("to") / 2;
   const DrawnText line{sentence, {833 - toCentre, 600}};
-  const auto words = systemTextRecognizer().recognizeBase64(util::base64Encode(
-      drawnPage(2500, 3500, {line, {"second page note", {150, 2400}}})));
+  const auto words = systemTextRecognizer().recognizeBase64(util::base64Encode(drawnPage(
+      2500, 3500, {line, {"second page note", {150, 2400}}}, kSmallFontScale, kSmallThickness)));
   std::string joined;
   int previousLine = -1;
   for (const auto& word : words) {
