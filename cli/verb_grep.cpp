@@ -6,6 +6,7 @@
 #include "cli/output.hpp"
 #include "cli/flags.hpp"
 #include "core/search/page_search.hpp"
+#include "core/search/page_stream.hpp"
 #include "core/search/query_matcher.hpp"
 #include "core/search/query_parser.hpp"
 #include "core/platform/file_bytes.hpp"
@@ -24,7 +25,6 @@ namespace {
 constexpr int kExitMatched = 0;
 constexpr int kExitNoMatch = 1;
 constexpr int kExitError = 2;
-constexpr char kPageSeparator = '\f';
 // Files searched at once; more threads than cores only add memory.
 constexpr std::size_t kMaxWorkers = 8;
 
@@ -54,23 +54,20 @@ void addMatchLine(const GrepOptions& options, const std::string& path, std::size
   result.output += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-// Pages are split on the form feed's byte, which no other UTF-8 sequence contains.
-FileResult searchFile(const GrepOptions& options, const search::PageSearcher& searcher, const std::string& path,
-                      std::string_view content) {
+// Read through a window of bounded size (search::searchStream), so one large file costs no
+// more memory than many small ones.
+FileResult searchFile(const GrepOptions& options, const search::PageSearcher& searcher, const std::string& path) {
+  platform::FileReader file(path);
+  const search::ByteSource source = [&](char* into, std::size_t capacity) { return file.read(into, capacity); };
   FileResult result;
-  std::size_t page = 1;
-  for (std::size_t from = 0; from <= content.size(); ++page) {
-    const std::size_t end = std::min(content.find(kPageSeparator, from), content.size());
-    const std::string_view text = content.substr(from, end - from);
-    from = end + 1;
-    if (options.count) {
-      result.matches += searcher.count(text);
-      continue;
-    }
-    const std::vector<search::PageMatch> matches = searcher.search(text, true);
-    result.matches += matches.size();
-    for (const search::PageMatch& match : matches) addMatchLine(options, path, page, match, result);
+  if (options.count) {
+    result.matches = search::countStream(searcher, source);
+    return result;
   }
+  search::searchStream(searcher, source, true, [&](std::size_t page, search::PageMatch&& match) {
+    ++result.matches;
+    addMatchLine(options, path, page, match, result);
+  });
   return result;
 }
 
@@ -85,9 +82,7 @@ void printCount(const GrepOptions& options, const std::string& path, std::size_t
 FileResult searchPath(const GrepOptions& options, const search::PageSearcher& searcher, const std::string& path) {
   // Runs on a worker thread: every failure comes back as a value.
   try {
-    thread_local std::string content;  // one buffer per worker, reused file after file
-    platform::readFileInto(path, content);
-    return searchFile(options, searcher, path, content);
+    return searchFile(options, searcher, path);
   } catch (const util::Error& failure) {  // its message names the file
     return FileResult{0, "", failure.what()};
   } catch (const std::exception& failure) {

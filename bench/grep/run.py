@@ -90,9 +90,15 @@ def main():
     parser.add_argument("--data", default=os.path.join(tempfile.gettempdir(), "quillmark-grep-bench"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--targets", nargs="+", default=["Harrington", "Maloney"])
+    parser.add_argument("--one-file", action="store_true",
+                        help="search one 50 MB file instead of 64 (its own --data folder, '-one' appended)")
     args = parser.parse_args()
+    generate = [sys.executable, os.path.join(HERE, "generate.py")]
+    if args.one_file:
+        args.data += "-one"
+        generate += ["--files", "1", "--megabytes", "50"]
     if not os.path.exists(os.path.join(args.data, "targets.json")):
-        subprocess.run([sys.executable, os.path.join(HERE, "generate.py"), args.data], check=True)
+        subprocess.run([*generate, args.data], check=True)
     with open(os.path.join(args.data, "targets.json"), encoding="utf-8") as source:
         truth = json.load(source)
     files = [os.path.join(args.data, name) for name in sorted(truth)]
@@ -100,7 +106,7 @@ def main():
     print(f"{len(files)} files, {megabytes:.1f} MB, median of {args.runs} runs each\n")
     header = (f"{'target':<11}{'search':<9}{'tool':<21}{'MB/s':>7}{'QM x':>6}{'cpuMB/s':>8}{'QM x':>6}"
               f"{'peakMB':>7}{'precision':>10}{'recall':>7}")
-    print(header + "".join(f"{form:>10}" for form in FORMS))
+    print(header + "".join(f"{form:>10}" for form in FORMS) + f"{'load':>6}")
     for name in args.targets:
         runs = commands(os.path.abspath(args.cli), files, name)
         times = {tool: [] for _, tool, _ in runs}
@@ -122,8 +128,9 @@ def main():
             print(f"{name:<11}{kind:<9}{tool:<21}{speed[tool]:>7.1f}{speed[ours] / speed[tool]:>6.2f}"
                   f"{cpu_speed[tool]:>8.1f}{cpu_speed[ours] / cpu_speed[tool]:>6.2f}"
                   f"{peaks[tool] / 1024:>7.0f}{precision:>10.3f}{recall['all']:>7.3f}"
-                  + "".join(f"{recall[form]:>10.3f}" for form in FORMS))
+                  + "".join(f"{recall[form]:>10.3f}" for form in FORMS) + f"{os.getloadavg()[0]:>6.1f}")
     print("\nQM x: Quillmark's speed divided by the tool's (above 1: Quillmark is faster), by wall and by CPU time.")
+    print("load: the one-minute load average as the row is printed, this run included.")
 
 
 if __name__ == "__main__":

@@ -19,18 +19,6 @@ constexpr std::size_t kReadChunk = std::size_t{1} << 16;
   throw util::Error(util::ErrorKind::Io, path.string() + ": " + std::strerror(error));
 }
 
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { ::close(fd_); }
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
-
 }  // namespace
 
 void requireRegularFile(const std::filesystem::path& path) {
@@ -41,22 +29,37 @@ void requireRegularFile(const std::filesystem::path& path) {
   }
 }
 
-void readFileInto(const std::filesystem::path& path, std::string& bytes) {
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) fail(path, errno);
+FileReader::FileReader(const std::filesystem::path& path)
+    : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (fd_ < 0) fail(path, errno);
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0) fail(path, errno);
-  if (S_ISDIR(status.st_mode)) fail(path, EISDIR);
-  const std::size_t expected = S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0;
-  bytes.resize(expected + 1);  // one byte more, so the end of the file is seen without a resize
+  if (::fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    ::close(fd_);
+    fail(path, error);
+  }
+  if (S_ISREG(status.st_mode)) size_ = static_cast<std::size_t>(status.st_size);
+}
+
+FileReader::~FileReader() { ::close(fd_); }
+
+std::size_t FileReader::read(char* into, std::size_t capacity) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, into, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) fail(path_, errno);
+  }
+}
+
+void readFileInto(const std::filesystem::path& path, std::string& bytes) {
+  FileReader file(path);
+  bytes.resize(file.size() + 1);  // one byte more, so the end of the file is seen without a resize
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() + kReadChunk);
-    const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail(path, errno);
+    const std::size_t got = file.read(bytes.data() + filled, bytes.size() - filled);
     if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    filled += got;
   }
   bytes.resize(filled);
 }

@@ -8,6 +8,27 @@
 
 namespace quillmark::platform {
 
+// A file read front to back, piece by piece, so a large one never has to fit in memory.
+class FileReader {
+public:
+  // Throws util::Error (Io) "{path}: {reason}" when the file cannot be opened, a folder
+  // included ("Is a directory").
+  explicit FileReader(const std::filesystem::path& path);
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  ~FileReader();
+
+  // Up to `capacity` bytes into `into`; 0 at the end. Throws util::Error (Io) on a read error.
+  std::size_t read(char* into, std::size_t capacity);
+  // The size of a regular file when it was opened; 0 for a pipe or a special file.
+  std::size_t size() const { return size_; }
+
+private:
+  std::filesystem::path path_;
+  int fd_;
+  std::size_t size_ = 0;
+};
+
 // Replaces the contents of `bytes` with the file's. Pipes and special files are read to their
 // end. Throws util::Error (Io) "{path}: {reason}" when the file cannot be opened or read, a
 // folder included ("Is a directory").

@@ -48,7 +48,30 @@ struct PageSearcher::ByteLine {
   friend auto operator<=>(const ByteLine&, const ByteLine&) = default;
 };
 
-PageSearcher::PageSearcher(const CompiledQuery& query) : query_(query) {
+namespace {
+
+std::size_t requiredTolerantWords(const ParsedQuery& parsed) {
+  const auto required = [](const FuzzyTerm& term) { return term.required; };
+  return static_cast<std::size_t>(std::count_if(parsed.fuzzyTerms.begin(), parsed.fuzzyTerms.end(), required) +
+                                  std::count_if(parsed.joinedFuzzyTerms.begin(), parsed.joinedFuzzyTerms.end(), required));
+}
+
+// A page matches only when each required part is found in it, and then shows the optional
+// words wherever they are. One required part alone, or optional words alone, therefore match
+// wherever they are found; anything else asks the whole page.
+bool matchesLocally(const ParsedQuery& parsed) {
+  if (!parsed.excludedTerms.empty() || !parsed.excludedPhrases.empty()) return false;
+  const std::size_t requiredWords = requiredTolerantWords(parsed);
+  const std::size_t required = parsed.requiredTerms.size() + parsed.phrases.size() + parsed.proximityQueries.size() +
+                               parsed.fuzzyPhrases.size() + requiredWords;
+  const std::size_t optional =
+      parsed.terms.size() + parsed.fuzzyTerms.size() + parsed.joinedFuzzyTerms.size() - requiredWords;
+  return required == 0 || (required == 1 && optional == 0);
+}
+
+}  // namespace
+
+PageSearcher::PageSearcher(const CompiledQuery& query) : query_(query), local_(matchesLocally(query.parsed())) {
   const ParsedQuery& parsed = query.parsed();
   // Tokens, tolerant words and nearness reach across lines and need no literal text at all.
   const bool exactOnly = parsed.proximityQueries.empty() && parsed.fuzzyPhrases.empty() &&

@@ -38,6 +38,11 @@ public:
   // How many matches `search` would return.
   std::size_t count(std::string_view page) const;
 
+  // Whether a page's matches are the union of the matches of its stretches (each searched with
+  // enough lines around it): false when a match depends on what else the page holds, as with an
+  // exclusion, or a required word or phrase beside other words.
+  bool matchesAreLocal() const { return local_; }
+
   // Whether pages are tested in their bytes before any conversion.
   bool prefiltersBytes() const { return usable_; }
 
@@ -59,6 +64,7 @@ private:
   std::vector<AsciiNeedle> positive_;  // one per word or phrase that can match: each match holds its needle
   std::vector<AsciiNeedle> excluded_;  // one per exclusion
   bool usable_ = false;
+  bool local_ = false;
 };
 
 }  // namespace quillmark::search
