@@ -12,15 +12,16 @@ PageImages::PageImages(std::optional<std::filesystem::path> sourceFolder) : sour
 
 std::optional<std::string> PageImages::fromSource(const storage::TranscriptionRecord& record, std::stop_token stop) {
   if (!sourceFolder_ || !record.sourceFileName) return std::nullopt;
+  if (!sourceFiles_) sourceFiles_ = images::sourceFolderFiles(*sourceFolder_);
+  const auto file = sourceFiles_->find(*record.sourceFileName);
+  if (file == sourceFiles_->end()) return std::nullopt;
   auto loader = loaders_.find(*record.sourceFileName);
   if (loader == loaders_.end()) {
-    loader = loaders_.try_emplace(*record.sourceFileName, *sourceFolder_, *record.sourceFileName).first;
+    loader = loaders_.try_emplace(*record.sourceFileName, images::SourcePageLoader::forFoundFile(file->second)).first;
   }
   try {
-    const auto dataUrl = loader->second.load(record.pageNumber, stop);
-    if (!dataUrl) return std::nullopt;
-    std::string bytes = util::base64Decode(images::stripDataUrl(*dataUrl));
-    if (!bytes.empty()) return bytes;
+    auto bytes = loader->second.loadBytes(record.pageNumber, stop);
+    if (bytes && !bytes->empty()) return bytes;
   } catch (const util::CancelledError&) {
     throw;
   } catch (const std::exception& error) {

@@ -28,6 +28,8 @@ private:
   std::optional<std::string> fromSource(const storage::TranscriptionRecord& record, std::stop_token stop);
 
   std::optional<std::filesystem::path> sourceFolder_;
+  // The folder is listed once per export, not once per page.
+  std::optional<std::map<std::string, std::filesystem::path>> sourceFiles_;
   std::map<std::string, images::SourcePageLoader> loaders_;
 };
 
