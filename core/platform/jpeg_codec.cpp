@@ -12,6 +12,10 @@
 namespace quillmark::platform {
 namespace {
 
+// Images declaring more pixels are refused before their buffer is allocated, whatever
+// checks a caller made on the header first (the size OpenCV's codecs allowed).
+constexpr double kLargestImagePixels = 1 << 30;
+
 [[noreturn]] void failedToLoad() { throw util::Error(util::ErrorKind::Format, "Failed to load image"); }
 
 // libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back to
@@ -70,6 +74,7 @@ bool decompress(Decompression& state, std::string_view bytes, DecodedPixels pixe
     info.out_color_space = pixels == DecodedPixels::Grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
   }
   jpeg_start_decompress(&info);
+  if (static_cast<double>(info.output_width) * info.output_height > kLargestImagePixels) return false;
   image.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width),
                CV_8UC(info.output_components));
   while (info.output_scanline < info.output_height) {

@@ -11,6 +11,10 @@
 namespace quillmark::platform {
 namespace {
 
+// Images declaring more pixels are refused before their buffer is allocated, whatever
+// checks a caller made on the header first (the size OpenCV's codecs allowed).
+constexpr double kLargestImagePixels = 1 << 30;
+
 [[noreturn]] void failedToLoad() { throw util::Error(util::ErrorKind::Format, "Failed to load image"); }
 
 // libpng reports a fatal error by jumping back to the setjmp on png_jmpbuf; warnings (an
@@ -68,6 +72,9 @@ bool read(Reading& state, cv::Mat& image) {
   png_read_update_info(png, info);
   const int channels = png_get_channels(png, info);
   if (channels != 3 && channels != 4) return false;
+  if (static_cast<double>(png_get_image_width(png, info)) * png_get_image_height(png, info) > kLargestImagePixels) {
+    return false;
+  }
   image.create(static_cast<int>(png_get_image_height(png, info)), static_cast<int>(png_get_image_width(png, info)),
                CV_8UC(channels));
   state.rows.resize(static_cast<std::size_t>(image.rows));
