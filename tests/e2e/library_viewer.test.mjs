@@ -132,6 +132,19 @@ test("the browser drills into a folder, shows clean-up status and selects a rang
   assert.deepEqual(checked, ["June", "Issue 2.pdf", "Issue 3.pdf", "Issue 10.pdf"]);
   await inBothThemes(page, "library-browser");
 
+  // A file opened from the folder steps to its neighbours with the arrow keys.
+  await openRow(page, "Issue 2.pdf");
+  await page.waitForSelector('[data-view="library-doc"]');
+  await page.waitForFunction(() => document.querySelector(".viewer-folder-title")?.textContent?.includes("· 4 files"));
+  assert.equal(await textOf(page, ".viewer-folder-table tr.is-open td"), "Issue 2.pdf");
+  await page.keyboard.press("ArrowDown");
+  await page.waitForFunction(() => document.querySelector(".viewer-file-name")?.textContent === "Issue 3.pdf");
+  await page.waitForFunction(() => document.querySelector(".viewer-where")?.textContent === "1890 · Page 1 of 2");
+  await inBothThemes(page, "library-viewer-folder");
+  await (await page.waitForSelector(".viewer-file-name")).click();
+  await page.waitForSelector('[data-view="library-browse"]');
+  await page.waitForFunction(() => document.querySelectorAll(".browser-row").length === 6);
+
   // A breadcrumb goes back up and clears the selection.
   await clickButton(page, "Gazette", { within: "browser-crumbs" });
   await page.waitForFunction(() => document.querySelectorAll(".browser-row").length === 2);

@@ -70,6 +70,10 @@ export function DocumentViewer() {
   }, []);
   const zoom = usePageZoom(pageInfo?.width ?? 612, keepZoom ? keptFolderZoom : null, onChosen);
   const matches = useHighlights(target, viewer.page, current);
+  // Another file opens at fit-to-width unless the zoom is kept from file to file.
+  useEffect(() => {
+    if (!keepZoom && zoom.chosen) zoom.reset();
+  }, [target?.relativePath]);
 
   const openFile = (file: BrowseFileRow | undefined) => {
     if (!file || !target) return;

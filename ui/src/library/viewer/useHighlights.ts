@@ -13,6 +13,8 @@ import type { PageBox, ViewerTarget } from "./types";
 const ROWS_BLOCK = 500;
 /** Results read to find this page's; beyond them only the current result is marked. */
 const ROWS_SCANNED = 20_000;
+/** While a search runs its results change many times a second; the page's are read once it settles. */
+const SETTLE_MS = 300;
 
 export interface PageMatch {
   matchStart: number;
@@ -57,9 +59,10 @@ export function useHighlights(target: ViewerTarget | null, page: number, current
       });
       if (live) setMatches(ranges.map((r, i) => ({ matchStart: r.matchStart, matchLength: r.matchLength, boxes: boxes[i] ?? [] })));
     };
-    load().catch((error: unknown) => console.error("[Library] highlights failed:", error));
+    const timer = setTimeout(() => load().catch((error: unknown) => console.error("[Library] highlights failed:", error)), search.isSearching ? SETTLE_MS : 0);
     return () => {
       live = false;
+      clearTimeout(timer);
     };
   }, [target?.libraryId, target?.relativePath, page, version, currentKey]);
 

@@ -2,7 +2,7 @@
 // file and fresh page text checked there), the first page chosen from the remembered page, a
 // transcription export moved to its scan page, and every page change remembered.
 
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 
 import { invoke } from "../../bootstrap/bridge";
 import { appStore, useAppState } from "../../state/store";
@@ -37,21 +37,25 @@ export function useViewerDocument(target: ViewerTarget | null): ViewerState {
   const page = target?.pageNumber ?? 1;
   const remembered = rememberedPageOf(useAppState((state) => state.libraryViewerPage));
   const documentKey = target ? `${target.libraryId}\n${target.relativePath}` : "";
+  // The document whose first page was chosen: reading it again later keeps the page shown.
+  const opened = useRef("");
 
   useEffect(() => {
     if (!target) return;
     let live = true;
+    const first = opened.current !== documentKey;
     setError(null);
-    if (version === 0) setDocument(null);
+    if (first) setDocument(null);
     invoke("library_viewer_open", { id: target.libraryId, relativePath: target.relativePath })
-      .then((opened) => {
+      .then((reply) => {
         if (!live) return;
-        setDocument(opened);
-        if (version > 0) return;
-        const withHash = { ...target, docHash: opened.docHash };
+        setDocument(reply);
+        if (!first) return;
+        opened.current = documentKey;
+        const withHash = { ...target, docHash: reply.docHash };
         const start = firstPage(withHash, remembered);
-        let shown = clampPage(start.page, opened.pages.length);
-        const transcription = opened.pages.findIndex((info) => info.textSource === "transcription");
+        let shown = clampPage(start.page, reply.pages.length);
+        const transcription = reply.pages.findIndex((info) => info.textSource === "transcription");
         if (!start.remembered && shown === 1 && transcription >= 0) shown = transcription + 1;
         remember(withHash, shown);
       })
