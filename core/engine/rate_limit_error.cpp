@@ -31,6 +31,12 @@ long long retryAfterMs(const std::optional<std::string>& header,
   // libcurl's parser understands the three HTTP date forms.
   const time_t when = curl_getdate(header->c_str(), nullptr);
   if (when == -1) return RateLimitError::kDefaultRetryAfterMs;
+  // The clock counts nanoseconds and overflows some 292 years away: a date centuries off is
+  // counted in whole seconds instead.
+  constexpr time_t kCenturySeconds = 100LL * 365 * 24 * 3600;
+  const time_t nowSeconds = std::chrono::system_clock::to_time_t(now);
+  if (when > nowSeconds + kCenturySeconds) return (static_cast<long long>(when) - nowSeconds) * 1000;
+  if (when < nowSeconds - kCenturySeconds) return 0;
   const auto wait = std::chrono::system_clock::from_time_t(when) - now;
   const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
   return waitMs > 0 ? waitMs : 0;

@@ -209,6 +209,8 @@ TEST(RetryAfter, SecondsOrAnHttpDate) {
   const auto now = std::chrono::system_clock::from_time_t(1'792'567'680);  // 2026-10-21 07:28:00 UTC
   EXPECT_EQ(retryAfterMs("Wed, 21 Oct 2026 07:28:30 GMT", now), 30'000);
   EXPECT_EQ(retryAfterMs("Wed, 21 Oct 2026 07:27:00 GMT", now), 0);  // already passed
+  // Regression (found by fuzzing): a date millennia away overflowed the clock.
+  EXPECT_EQ(retryAfterMs("Sat, 11 Nov 9111 00:00:00 GMT", now), (225'375'264'000LL - 1'792'567'680LL) * 1000);
   EXPECT_EQ(retryAfterMs("2.5", now), 2000);
   EXPECT_EQ(retryAfterMs("soon", now), RateLimitError::kDefaultRetryAfterMs);
   EXPECT_EQ(retryAfterMs(std::nullopt, now), RateLimitError::kDefaultRetryAfterMs);
