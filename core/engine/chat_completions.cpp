@@ -1,6 +1,7 @@
 #include "core/engine/chat_completions.hpp"
 
 #include "core/engine/json_read.hpp"
+#include "core/engine/reply_text.hpp"
 
 namespace quillmark::engine {
 
@@ -35,6 +36,25 @@ const nlohmann::json* firstChoice(const nlohmann::json& reply) {
 
 std::string firstChoiceText(const nlohmann::json& reply) {
   return stringMember(member(firstChoice(reply), "message"), "content").value_or("");
+}
+
+TranscriptionResult chatTranscriptionResult(const nlohmann::json& reply, const TranscriptionRequest& request) {
+  TranscriptionResult result;
+  result.model = request.config.model;
+  applyTranscriptionText(firstChoiceText(reply), request, result);
+  result.finishReason = stringMember(firstChoice(reply), "finish_reason");
+  return result;
+}
+
+CleanupResult chatCleanupResult(const nlohmann::json& reply, const CleanupRequest& request) {
+  const nlohmann::json* choice = firstChoice(reply);
+  const nlohmann::json* message = member(choice, "message");
+  CleanupResult result;
+  result.model = request.config.model;
+  result.text = stripFences(stringMember(message, "content").value_or(""));
+  result.finishReason = stringMember(choice, "finish_reason");
+  result.refusal = stringMember(message, "refusal");
+  return result;
 }
 
 }  // namespace quillmark::engine

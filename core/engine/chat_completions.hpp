@@ -32,4 +32,11 @@ const nlohmann::json* firstChoice(const nlohmann::json& reply);
 // choices[0].message.content as text; empty when missing.
 std::string firstChoiceText(const nlohmann::json& reply);
 
+// The model, text and finish reason of a chat-completions reply to a transcription; the cost
+// is the provider's to read.
+TranscriptionResult chatTranscriptionResult(const nlohmann::json& reply, const TranscriptionRequest& request);
+// The model, text without code fences, finish reason and refusal of a chat-completions reply
+// to a clean-up; the cost is the provider's to read.
+CleanupResult chatCleanupResult(const nlohmann::json& reply, const CleanupRequest& request);
+
 }  // namespace quillmark::engine

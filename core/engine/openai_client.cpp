@@ -3,7 +3,6 @@
 #include "core/engine/chat_completions.hpp"
 #include "core/engine/json_read.hpp"
 #include "core/engine/provider_http.hpp"
-#include "core/engine/reply_text.hpp"
 #include "core/platform/endpoints.hpp"
 #include "core/util/text_helpers.hpp"
 
@@ -45,37 +44,26 @@ nlohmann::json OpenAIClient::post(nlohmann::ordered_json body, std::stop_token s
 }
 
 TranscriptionResult OpenAIClient::transcribe(const TranscriptionRequest& request) {
-  const ModelSettings& config = request.config;
-  const std::string prompt = transcriptionPrompt(request);
-  nlohmann::ordered_json body = buildOpenAIBody(config, prompt, request.imageBase64);
+  nlohmann::ordered_json body = buildOpenAIBody(request.config, transcriptionPrompt(request), request.imageBase64);
   addChatRequestExtras(body, request);
-
   const nlohmann::json reply = post(std::move(body), request.stop);
-  TranscriptionResult result;
-  result.model = config.model;
-  applyTranscriptionText(firstChoiceText(reply), request, result);
-  result.finishReason = stringMember(firstChoice(reply), "finish_reason");
-  const nlohmann::json* usage = member(&reply, "usage");
-  result.cost = catalogue::requestCost(prices(), config.model, "openai", countMember(usage, "prompt_tokens"),
-                            countMember(usage, "completion_tokens"));
+  TranscriptionResult result = chatTranscriptionResult(reply, request);
+  result.cost = tokenCost(reply, request.config.model);
   return result;
 }
 
 CleanupResult OpenAIClient::cleanup(const CleanupRequest& request) {
-  const ModelSettings& config = request.config;
   const nlohmann::json reply =
-      post(buildOpenAIBody(config, request.textPrompt, request.imageBase64), request.stop);
-  const nlohmann::json* choice = firstChoice(reply);
-  const nlohmann::json* message = member(choice, "message");
-  CleanupResult result;
-  result.model = config.model;
-  result.text = engine::stripFences(stringMember(message, "content").value_or(""));
-  result.finishReason = stringMember(choice, "finish_reason");
-  result.refusal = stringMember(message, "refusal");
-  const nlohmann::json* usage = member(&reply, "usage");
-  result.cost = catalogue::requestCost(prices(), config.model, "openai", countMember(usage, "prompt_tokens"),
-                            countMember(usage, "completion_tokens"));
+      post(buildOpenAIBody(request.config, request.textPrompt, request.imageBase64), request.stop);
+  CleanupResult result = chatCleanupResult(reply, request);
+  result.cost = tokenCost(reply, request.config.model);
   return result;
+}
+
+std::optional<double> OpenAIClient::tokenCost(const nlohmann::json& reply, const std::string& model) const {
+  const nlohmann::json* usage = member(&reply, "usage");
+  return catalogue::requestCost(prices(), model, "openai", countMember(usage, "prompt_tokens"),
+                                countMember(usage, "completion_tokens"));
 }
 
 }  // namespace quillmark::engine

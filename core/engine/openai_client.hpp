@@ -16,6 +16,7 @@ public:
 
 private:
   nlohmann::json post(nlohmann::ordered_json body, std::stop_token stop);
+  std::optional<double> tokenCost(const nlohmann::json& reply, const std::string& model) const;
 };
 
 // Reasoning models (gpt-5 and later, o-series) refuse sampling values.

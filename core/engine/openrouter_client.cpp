@@ -3,7 +3,6 @@
 #include "core/engine/chat_completions.hpp"
 #include "core/engine/json_read.hpp"
 #include "core/engine/provider_http.hpp"
-#include "core/engine/reply_text.hpp"
 #include "core/platform/endpoints.hpp"
 #include "core/util/error.hpp"
 #include "core/util/text_helpers.hpp"
@@ -70,14 +69,10 @@ std::optional<double> OpenRouterClient::tokenCost(const nlohmann::json& usage,
 
 TranscriptionResult OpenRouterClient::transcribe(const TranscriptionRequest& request) {
   const ModelSettings& config = request.config;
-  const std::string prompt = transcriptionPrompt(request);
-  nlohmann::ordered_json body = buildOpenRouterBody(config, prompt, request.imageBase64);
+  nlohmann::ordered_json body = buildOpenRouterBody(config, transcriptionPrompt(request), request.imageBase64);
   addChatRequestExtras(body, request);
-
   const nlohmann::json reply = post(std::move(body), request.stop);
-  TranscriptionResult result;
-  result.model = config.model;
-  applyTranscriptionText(firstChoiceText(reply), request, result);
+  TranscriptionResult result = chatTranscriptionResult(reply, request);
   result.finishReason = transcriptionFinish(firstChoice(reply));
   const nlohmann::json* usage = member(&reply, "usage");
   const auto reported = numberMember(usage, "cost");
@@ -92,13 +87,10 @@ CleanupResult OpenRouterClient::cleanup(const CleanupRequest& request) {
       post(buildOpenRouterBody(config, request.textPrompt, request.imageBase64), request.stop);
   const nlohmann::json* choice = firstChoice(reply);
   const nlohmann::json* message = member(choice, "message");
-  CleanupResult result;
-  result.model = config.model;
-  const std::string content = stringMember(message, "content").value_or("");
-  result.text = engine::stripFences(content);
+  CleanupResult result = chatCleanupResult(reply, request);
   result.finishReason = cleanupFinish(choice);
-  result.refusal = stringMember(message, "refusal");
-  result.reasoningOnly = content.empty() && !stringMember(message, "reasoning").value_or("").empty();
+  result.reasoningOnly = stringMember(message, "content").value_or("").empty() &&
+                         !stringMember(message, "reasoning").value_or("").empty();
   const nlohmann::json* usage = member(&reply, "usage");
   const auto reported = numberMember(usage, "cost");
   result.cost = reported && *reported > 0 ? reported
