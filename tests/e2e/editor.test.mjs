@@ -5,12 +5,23 @@
 // old text kept among the versions; and an OCR-tolerant search marked where it matched.
 
 import assert from "node:assert/strict";
-import http from "node:http";
 import { readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { clickButton, homeWithLetters, hostCommand, inBothThemes, logLines, startApp, storeValue, until, useLocalServer } from "./harness.mjs";
+import {
+  clickButton,
+  homeWithLetters,
+  hostCommand,
+  inBothThemes,
+  logLines,
+  openWindow,
+  startGatedChatProvider,
+  storeValue,
+  transcribeFolder,
+  until,
+  useLocalServer,
+} from "./harness.mjs";
 
 let home;
 let app;
@@ -19,48 +30,6 @@ let provider;
 let working;
 let letters;
 let folderAnswers;
-
-function startProvider() {
-  let served = 0;
-  let held = false;
-  const waiting = [];
-  const server = http.createServer((request, response) => {
-    request.resume();
-    request.on("end", () => {
-      if (held) {
-        waiting.push(response);
-        return;
-      }
-      served += 1;
-      // The run's pages read "Hamngton"; later answers (reprocessing) read the name right.
-      const content = served <= 2 ? `Dear Mr Hamngton,\nyour letter ${served} came today.\nYours faithfully` : "Dear Mr Harrington,\nyour letter came today.\nYours truly";
-      const body = {
-        id: `chatcmpl-${served}`,
-        object: "chat.completion",
-        model: "scribe-1",
-        choices: [{ index: 0, message: { role: "assistant", content }, finish_reason: "stop" }],
-        usage: { prompt_tokens: 900, completion_tokens: 20, total_tokens: 920 },
-      };
-      response.writeHead(200, { "content-type": "application/json" });
-      response.end(JSON.stringify(body));
-    });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () =>
-      resolve({
-        baseUrl: `http://127.0.0.1:${server.address().port}/v1`,
-        /** Requests from now on wait unanswered until `answer`, which drops them. */
-        hold: () => (held = true),
-        waitingCount: () => waiting.length,
-        answer() {
-          held = false;
-          for (const response of waiting.splice(0)) response.destroy();
-        },
-        close: () => new Promise((done) => server.close(done)),
-      }),
-    );
-  });
-}
 
 const batchFolder = async () => {
   const id = await storeValue(page, (s) => s.currentBatchId ?? s.currentBatch?.id);
@@ -71,21 +40,16 @@ const textValue = () => page.$eval(".text-pane .text-input", (node) => node.valu
 const place = () => page.$eval(".editor-place", (node) => node.textContent);
 
 before(async () => {
-  provider = await startProvider();
+  // The run's pages read "Hamngton"; later answers (reprocessing) read the name right.
+  provider = await startGatedChatProvider((served) =>
+    served <= 2 ? `Dear Mr Hamngton,\nyour letter ${served} came today.\nYours faithfully` : "Dear Mr Harrington,\nyour letter came today.\nYours truly",
+  );
+  provider.open();
   ({ home, working, letters, folderAnswers } = await homeWithLetters(2));
-  app = await startApp({ home, env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_HOOKS: "1" } });
-  page = await app.page();
-  await page.setViewport({ width: 1400, height: 900 });
+  ({ app, page } = await openWindow(home, { QUILLMARK_TEST_PICK_FOLDER: folderAnswers }));
   await useLocalServer(app, page, provider.baseUrl);
-
   // A run of the two letters, from the New screen as a user starts it.
-  await page.waitForSelector(".drop-zone", { timeout: 60_000 });
-  await writeFile(folderAnswers, `${letters}\n`);
-  await clickButton(page, "Select Folder");
-  await page.waitForFunction(() => document.querySelectorAll(".queue-row").length === 2, { timeout: 30_000 });
-  await page.waitForSelector('.start-button[data-ready="yes"]', { timeout: 30_000 });
-  await page.click(".start-button");
-  await page.waitForSelector("xpath/.//button[normalize-space(.)='Edit Transcriptions']", { timeout: 60_000 });
+  await transcribeFolder(page, folderAnswers, letters, 2);
 });
 
 after(async () => {
@@ -182,7 +146,7 @@ test("reprocessing makes a version; comparing shows the word difference; a versi
   await until(app, async () => (await logLines(page)).includes("warning: Reprocessing cancelled"), "the cancelled reprocessing");
   await page.waitForSelector(".reprocess-row .primary-button:not([disabled])");
   assert.equal(await page.$(".version-row:not(.is-primary)"), null, "a cancelled reprocessing makes no version");
-  provider.answer();
+  provider.open();
 
   await clickButton(page, "Process", { within: "versions-dialog" });
   await page.waitForSelector(".version-row:not(.is-primary)", { timeout: 60_000 });

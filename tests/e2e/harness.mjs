@@ -104,7 +104,7 @@ export async function homeWithWorkingFolder() {
 
 /**
  * A fresh home whose working folder is set through quillmark-cli, with a folder "Letters" of
- * `count` letter scans and an empty answers file for the host's folder picker.
+ * `count` letter scans and empty answers files for the host's folder picker and its questions.
  */
 export async function homeWithLetters(count) {
   const home = await makeHome();
@@ -114,8 +114,9 @@ export async function homeWithLetters(count) {
   for (let n = 1; n <= count; n++) await writeFile(path.join(letters, `letter${n}.png`), letterScan(n));
   await runCli(home, ["folder", "set", working]);
   const folderAnswers = path.join(home.root, "folder-answers");
-  await writeFile(folderAnswers, "");
-  return { home, working, letters, folderAnswers };
+  const questionAnswers = path.join(home.root, "question-answers");
+  for (const answers of [folderAnswers, questionAnswers]) await writeFile(answers, "");
+  return { home, working, letters, folderAnswers, questionAnswers };
 }
 
 /**
@@ -262,6 +263,15 @@ export async function startOnLibrary(home, env = {}) {
   return app;
 }
 
+/** Starts the app on `home` with the test hooks (and `env`) in a 1400×900 window and waits for its store. */
+export async function openWindow(home, env = {}) {
+  const app = await startApp({ home, env: { QUILLMARK_TEST_HOOKS: "1", ...env } });
+  const page = await app.page();
+  await page.setViewport({ width: 1400, height: 900 });
+  await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
+  return { app, page };
+}
+
 /** Keeps pictures {name}-light and {name}-dark of the page, then leaves it in the light theme. */
 export async function inBothThemes(page, name) {
   for (const scheme of ["light", "dark"]) {
@@ -383,36 +393,56 @@ export function blankPdf(pages) {
   return pdfFromObjects(objects);
 }
 
-/** The `n`-th chat completion of model "scribe-1", reading `content`. */
-function answerChat(response, n, content) {
+/**
+ * The `n`-th chat completion of model "scribe-1", reading `answer`; an answer given as
+ * { status, headers, message } is an error reply instead.
+ */
+function answerChat(response, n, answer) {
+  if (typeof answer !== "string") {
+    response.writeHead(answer.status, { "content-type": "application/json", ...answer.headers });
+    response.end(JSON.stringify({ error: { message: answer.message } }));
+    return;
+  }
   const body = {
     id: `chatcmpl-${n}`,
     object: "chat.completion",
     model: "scribe-1",
-    choices: [{ index: 0, message: { role: "assistant", content }, finish_reason: "stop" }],
+    choices: [{ index: 0, message: { role: "assistant", content: answer }, finish_reason: "stop" }],
     usage: { prompt_tokens: 900, completion_tokens: 20, total_tokens: 920 },
   };
   response.writeHead(200, { "content-type": "application/json" });
   response.end(JSON.stringify(body));
 }
 
-/**
- * A loopback model server speaking chat completions (the "local" provider's protocol); the
- * n-th request (from 1) is answered with `answer(n)`. Resolves to {baseUrl, close}.
- */
-export function startChatProvider(answer) {
-  let served = 0;
+/** Serves `onChat(response)` for each chat-completions request on a loopback port; other paths are not found. */
+function listenForChats(onChat) {
   const server = http.createServer((request, response) => {
     request.resume();
     request.on("end", () => {
-      served += 1;
-      answerChat(response, served, answer(served));
+      if (!request.url.endsWith("/chat/completions")) {
+        response.writeHead(404).end();
+        return;
+      }
+      onChat(response);
     });
   });
   return new Promise((resolve) => {
     server.listen(0, "127.0.0.1", () =>
       resolve({ baseUrl: `http://127.0.0.1:${server.address().port}/v1`, close: () => new Promise((done) => server.close(done)) }),
     );
+  });
+}
+
+/**
+ * A loopback model server speaking chat completions (the "local" provider's protocol); the
+ * n-th request (from 1) is answered with `answer(n)`: a text, or { status, headers, message }
+ * for an error reply. Resolves to {baseUrl, close}.
+ */
+export function startChatProvider(answer) {
+  let served = 0;
+  return listenForChats((response) => {
+    served += 1;
+    answerChat(response, served, answer(served));
   });
 }
 
@@ -427,74 +457,50 @@ export function startGatedChatProvider(answer = (served) => `Dear Sir,\nletter $
   let openGate = false;
   let failing = false;
   const reply = (response) => {
-    if (failing) {
-      response.writeHead(400, { "content-type": "application/json" });
-      response.end(JSON.stringify({ error: { message: "model scribe-1 is not loaded" } }));
-      return;
-    }
+    if (failing) return answerChat(response, served, { status: 400, message: "model scribe-1 is not loaded" });
     served += 1;
     answerChat(response, served, answer(served));
   };
-  const server = http.createServer((request, response) => {
-    request.resume();
-    request.on("end", () => {
-      if (!request.url.endsWith("/chat/completions")) {
-        response.writeHead(404).end();
-        return;
+  const listening = listenForChats((response) => {
+    if (openGate) reply(response);
+    else waiting.push(response);
+  });
+  return listening.then((server) => ({
+    ...server,
+    waitingCount: () => waiting.filter((response) => !response.destroyed).length,
+    /** Pages answered so far. */
+    served: () => served,
+    /** Answers the requests waiting now, up to `count`. */
+    release(count = Infinity) {
+      let released = 0;
+      while (released < count && waiting.length > 0) {
+        const response = waiting.shift();
+        if (response.destroyed) continue;
+        reply(response);
+        released += 1;
       }
-      if (openGate) reply(response);
-      else waiting.push(response);
-    });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => {
-      resolve({
-        baseUrl: `http://127.0.0.1:${server.address().port}/v1`,
-        waitingCount: () => waiting.filter((response) => !response.destroyed).length,
-        /** Pages answered so far. */
-        served: () => served,
-        /** Answers the requests waiting now, up to `count`. */
-        release(count = Infinity) {
-          let released = 0;
-          while (released < count && waiting.length > 0) {
-            const response = waiting.shift();
-            if (response.destroyed) continue;
-            reply(response);
-            released += 1;
-          }
-          return released;
-        },
-        open() {
-          openGate = true;
-          this.release();
-        },
-        hold() {
-          openGate = false;
-        },
-        /** Every request from now on is refused, until `succeed`. */
-        fail() {
-          failing = true;
-          this.open();
-        },
-        succeed() {
-          failing = false;
-        },
-        close: () => new Promise((done) => server.close(done)),
-      });
-    });
-  });
+      return released;
+    },
+    open() {
+      openGate = true;
+      this.release();
+    },
+    hold() {
+      openGate = false;
+    },
+    /** Every request from now on is refused, until `succeed`. */
+    fail() {
+      failing = true;
+      this.open();
+    },
+    succeed() {
+      failing = false;
+    },
+  }));
 }
 
 /** Chooses the local provider at `baseUrl` (model "scribe-1", one page at a time) and waits until it is saved. */
-export async function useLocalProvider(app, page, baseUrl) {
-  await page.evaluate((baseUrl) => {
-    const state = window.__qmStore.getState();
-    state.updateSettings({ selectedProvider: "local", threadCount: 1 });
-    const local = state.settings.providers.local;
-    state.updateProviderConfig("local", { baseUrl, primaryModel: { ...local.primaryModel, model: "scribe-1" } });
-  }, baseUrl);
-  await until(app, async () => (await hostCommand(page, "settings_load")).state?.settings?.providers?.local?.baseUrl === baseUrl, "the settings");
-}
+export const useLocalProvider = (app, page, baseUrl) => useLocalServer(app, page, baseUrl);
 
 /** Queues the folder of `count` documents from the New screen's folder picker and starts it (Start unless `start` is given). */
 export async function queueFolderAndStart(page, folderAnswers, folder, count, start = () => page.click(".start-button")) {

@@ -13,12 +13,12 @@ import {
   clickButton,
   homeWithLetters,
   inBothThemes,
+  openWindow,
   queueFolderAndStart,
-  startApp,
   startGatedChatProvider,
   storeValue,
   until,
-  useLocalProvider,
+  useLocalServer,
   writeHostSettings,
 } from "./harness.mjs";
 
@@ -32,20 +32,17 @@ let folderAnswers;
 let saveFolder;
 let batchId;
 
-const env = () => ({ QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_HOOKS: "1" });
 const batchPath = () => path.join(working, "batches", batchId);
 const manifest = async () => JSON.parse(await readFile(path.join(batchPath(), "manifest.json"), "utf8"));
 const savedPages = async () => {
-  const files = await readdir(path.join(batchPath(), "transcriptions")).catch(() => []);
+  // A page being written is a hidden temporary file until it is renamed into place.
+  const files = (await readdir(path.join(batchPath(), "transcriptions")).catch(() => [])).filter((file) => !file.startsWith("."));
   return Promise.all(files.map(async (file) => JSON.parse(await readFile(path.join(batchPath(), "transcriptions", file), "utf8"))));
 };
 const row = () => `.batch-row[data-batch-id="${batchId}"]`;
 
 async function openApp() {
-  app = await startApp({ home, env: env() });
-  page = await app.page();
-  await page.setViewport({ width: 1400, height: 900 });
-  await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
+  ({ app, page } = await openWindow(home, { QUILLMARK_TEST_PICK_FOLDER: folderAnswers }));
 }
 
 async function openMyTranscriptions() {
@@ -62,7 +59,7 @@ before(async () => {
   await mkdir(saveFolder, { recursive: true });
   await writeHostSettings(home, { saveFolder });
   await openApp();
-  await useLocalProvider(app, page, provider.baseUrl);
+  await useLocalServer(app, page, provider.baseUrl);
 });
 
 after(async () => {

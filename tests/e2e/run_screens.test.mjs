@@ -14,20 +14,19 @@ import {
   askedQuestions,
   blankPdf,
   clickButton,
-  queueFolderAndStart,
-  startGatedChatProvider,
+  homeWithLetters,
   hostCommand,
   inBothThemes,
   logLines,
-  makeHome,
-  runCli,
+  queueFolderAndStart,
   sleep,
   startApp,
+  startGatedChatProvider,
   storeValue,
   textOf,
   until,
-  writeHostSettings,
   useLocalServer,
+  writeHostSettings,
 } from "./harness.mjs";
 import { letterScan } from "./png.mjs";
 
@@ -44,18 +43,10 @@ let questionAnswers;
 
 before(async () => {
   provider = await startGatedChatProvider();
-  home = await makeHome();
-  const working = path.join(home.root, "Quillmark");
-  letters = path.join(home.root, "Letters");
+  ({ home, letters, folderAnswers, questionAnswers } = await homeWithLetters(4));
   saveFolder = path.join(home.root, "Exports");
-  for (const folder of [working, letters, saveFolder]) await mkdir(folder, { recursive: true });
-  for (let n = 1; n <= 4; n++) await writeFile(path.join(letters, `letter${n}.png`), letterScan(n));
-  await runCli(home, ["folder", "set", working]);
+  await mkdir(saveFolder, { recursive: true });
   await writeHostSettings(home, { saveFolder });
-  folderAnswers = path.join(home.root, "folder-answers");
-  await writeFile(folderAnswers, "");
-  questionAnswers = path.join(home.root, "question-answers");
-  await writeFile(questionAnswers, "");
   app = await startApp({
     home,
     env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_CONFIRM: questionAnswers, QUILLMARK_TEST_HOOKS: "1" },

@@ -16,12 +16,12 @@ import {
   hostCommand,
   inBothThemes,
   logLines,
-  startApp,
+  openWindow,
   startChatProvider,
   storeValue,
   transcribeFolder,
   until,
-  useLocalProvider,
+  useLocalServer,
 } from "./harness.mjs";
 
 let home;
@@ -60,17 +60,9 @@ async function unfinishedCopy(id, name, status, createdAt) {
 
 before(async () => {
   provider = await startChatProvider((served) => `Dear Mr Hamngton,\nyour letter ${served} came today.`);
-  ({ home, working, letters, folderAnswers } = await homeWithLetters(2));
-  questionAnswers = path.join(home.root, "question-answers");
-  await writeFile(questionAnswers, "");
-  app = await startApp({
-    home,
-    env: { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_CONFIRM: questionAnswers, QUILLMARK_TEST_HOOKS: "1" },
-  });
-  page = await app.page();
-  await page.setViewport({ width: 1400, height: 900 });
-  await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
-  await useLocalProvider(app, page, provider.baseUrl);
+  ({ home, working, letters, folderAnswers, questionAnswers } = await homeWithLetters(2));
+  ({ app, page } = await openWindow(home, { QUILLMARK_TEST_PICK_FOLDER: folderAnswers, QUILLMARK_TEST_CONFIRM: questionAnswers }));
+  await useLocalServer(app, page, provider.baseUrl);
   await transcribeFolder(page, folderAnswers, letters, 2);
   finishedId = await storeValue(page, (s) => s.currentBatch.id);
   // The run's own batch stays this window's: the copies have no active task in the way.
