@@ -1,13 +1,26 @@
 // Downloads the page starts are saved into the save folder under a free name, and every
 // window shows a notice once the file is complete. A save folder that is gone falls back to
-// the user's Downloads folder.
+// the user's Downloads folder. On an account with neither, an export goes to the download
+// folder user-dirs.dirs names (the usual one is made), else the app asks where to save it.
 
 import assert from "node:assert/strict";
-import { mkdir, readFile, readdir, rm } from "node:fs/promises";
+import { mkdir, readFile, readdir, rm, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { makeHome, sleep, startApp, writeHostSettings } from "./harness.mjs";
+import {
+  homeWithLetters,
+  hostCommand,
+  makeHome,
+  openWindow,
+  sleep,
+  startApp,
+  startChatProvider,
+  storeValue,
+  transcribeFolder,
+  useLocalServer,
+  writeHostSettings,
+} from "./harness.mjs";
 
 let home;
 let app;
@@ -91,4 +104,40 @@ test("when the save folder is gone, files go to Downloads", async () => {
   await download(page, "notes", "again");
   await waitForNotice(page, "Saved \u201cnotes\u201d to Downloads");
   assert.equal(await waitForFile(path.join(downloads, "notes")), "again");
+});
+
+test("with no save folder and no ~/Downloads, an export goes to the XDG download folder or asks for one", async () => {
+  const provider = await startChatProvider(() => "Dear Sir,\nthe letter reads well.");
+  const { home: newHome, letters, folderAnswers } = await homeWithLetters(1);
+  const { app: newApp, page } = await openWindow(newHome, { QUILLMARK_TEST_PICK_FOLDER: folderAnswers });
+  try {
+    await useLocalServer(newApp, page, provider.baseUrl);
+    await transcribeFolder(page, folderAnswers, letters, 1);
+    const batchId = await storeValue(page, (s) => s.currentBatch.id);
+    const at = (folder) => path.join(newHome.root, folder);
+    const exportInto = async (downloadDir) => {
+      await writeFile(path.join(newHome.env.XDG_CONFIG_HOME, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="$HOME/${downloadDir}"\n`);
+      return (await hostCommand(page, "export_batch", { batchId, format: "txt" })).saved.path;
+    };
+
+    await mkdir(at("Scans"));
+    assert.equal(path.dirname(await exportInto("Scans")), at("Scans"), "a download folder of its own is used as it is");
+    await rm(at("Scans"), { recursive: true });
+    assert.equal(path.dirname(await exportInto("Downloads")), at("Downloads"), "the usual download folder is made");
+    await rm(at("Downloads"), { recursive: true });
+
+    // A missing folder of its own is not made (it may be on a disk not mounted): the app asks.
+    await writeFile(folderAnswers, "-\n");
+    await assert.rejects(exportInto("Incoming"), /no folder was chosen/);
+    await mkdir(at("Picked"));
+    await writeFile(folderAnswers, `${at("Picked")}\n`);
+    const saved = await exportInto("Incoming");
+    assert.equal(path.dirname(saved), at("Picked"));
+    assert.match(await readFile(saved, "utf8"), /the letter reads well/);
+    assert.deepEqual(await readdir(at("Picked")), [path.basename(saved)], "the cancelled export left nothing behind");
+  } finally {
+    await newApp.close();
+    await provider.close();
+    await rm(newHome.root, { recursive: true, force: true });
+  }
 });
