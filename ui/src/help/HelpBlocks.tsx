@@ -3,6 +3,7 @@
 
 import { createContext, useContext, useState } from "react";
 
+import { LineIcon } from "../shell/LineIcon";
 import { openExternal } from "../shell/openExternal";
 import { searchOperators } from "./searchOperators";
 import type { FaqItem, HelpBlock, Inline } from "./types";
@@ -123,7 +124,7 @@ function OperatorTable() {
 
 function CalloutIcon({ tone }: { tone: "info" | "warning" }) {
   return (
-    <svg className="help-callout-icon" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" aria-hidden="true">
+    <LineIcon className="help-callout-icon" strokeWidth={1.8}>
       {tone === "info" ? (
         <>
           <circle cx="12" cy="12" r="9" />
@@ -131,11 +132,11 @@ function CalloutIcon({ tone }: { tone: "info" | "warning" }) {
         </>
       ) : (
         <>
-          <path d="M12 3.5l9.5 16.5h-19z" strokeLinejoin="round" />
+          <path d="M12 3.5l9.5 16.5h-19z" />
           <path d="M12 10v4.5M12 17.5h.01" />
         </>
       )}
-    </svg>
+    </LineIcon>
   );
 }
 

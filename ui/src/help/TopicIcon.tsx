@@ -2,6 +2,8 @@
 
 import type { ReactNode } from "react";
 
+import { LineIcon } from "../shell/LineIcon";
+
 import { HELP_TOPIC_ICONS, type HelpIconName } from "./helpTopics";
 
 const SHAPES: Record<HelpIconName, ReactNode> = {
@@ -104,17 +106,8 @@ const SHAPES: Record<HelpIconName, ReactNode> = {
 export function TopicIcon({ topicId, className }: { topicId: string; className?: string }) {
   const name = HELP_TOPIC_ICONS[topicId] ?? "document";
   return (
-    <svg
-      className={`help-icon${className ? ` ${className}` : ""}`}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth="1.7"
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-    >
+    <LineIcon className={`help-icon${className ? ` ${className}` : ""}`} strokeWidth={1.7}>
       {SHAPES[name]}
-    </svg>
+    </LineIcon>
   );
 }

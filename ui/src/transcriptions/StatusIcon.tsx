@@ -3,6 +3,8 @@
 
 import type { ReactNode } from "react";
 
+import { LineIcon } from "../shell/LineIcon";
+
 import { statusIcon } from "./transcriptionsRules";
 
 const SHAPES: Record<ReturnType<typeof statusIcon>, ReactNode> = {
@@ -26,9 +28,7 @@ export function StatusIcon({ status }: { status: string }) {
   const kind = statusIcon(status);
   return (
     <span className={`batch-status is-${kind}`} aria-hidden="true">
-      <svg viewBox="0 0 24 24" width="18" height="18" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round">
-        {SHAPES[kind]}
-      </svg>
+      <LineIcon size={18}>{SHAPES[kind]}</LineIcon>
     </span>
   );
 }
