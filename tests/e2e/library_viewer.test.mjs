@@ -276,6 +276,11 @@ test("the page's AI clean-up runs against the provider, is edited, saved and del
   assert.deepEqual(labels, ["#1 · 240×160", "#2 · 200×110"]);
   await page.waitForFunction(() => (document.querySelector(".clip-preview img")?.naturalWidth ?? 0) > 0, { timeout: 30_000 });
   await inBothThemes(page, "library-viewer-clip");
+  await page.click(".clip-preview");
+  await page.waitForSelector('[role="dialog"][aria-label="Clip preview"]');
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => !document.querySelector('[aria-label="Clip preview"][role="dialog"]'));
+  assert.notEqual(await storeValue(page, (state) => state.librarySearchState), null);
   await clickButton(page, "Save PNG");
   await until(app, async () => (await readdir(saveFolder)).includes("Gazette - Issue 10.png"), "the clip in the save folder");
   await clickButton(page, "Done");

@@ -5,6 +5,7 @@
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 
+import { startPanDrag } from "./panDrag";
 import { clampZoom, fitWidthZoom, wheelZoom, ZOOM_STEP } from "./viewerRules";
 
 export interface PageZoom {
@@ -82,21 +83,7 @@ export function usePageZoom(pageWidth: number, keptZoom: number | null, onChosen
   }, [zoomAround]);
 
   const onPointerDown = useCallback((event: React.PointerEvent) => {
-    const view = viewRef.current;
-    if (event.button !== 0 || !view) return;
-    const start = { x: event.clientX, y: event.clientY, left: view.scrollLeft, top: view.scrollTop };
-    const move = (moved: PointerEvent) => {
-      view.scrollLeft = start.left - (moved.clientX - start.x);
-      view.scrollTop = start.top - (moved.clientY - start.y);
-    };
-    const end = () => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", end);
-      view.classList.remove("is-panning");
-    };
-    view.classList.add("is-panning");
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", end);
+    if (event.button === 0 && viewRef.current) startPanDrag(viewRef.current, event);
   }, []);
 
   const zoomBy = (delta: number) => {

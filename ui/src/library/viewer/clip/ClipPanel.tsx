@@ -1,11 +1,12 @@
 // "Clip article": the regions marked on the page in merge order, the page's rotation, the file
 // name that is also the caption, the preview, and saving the composed PNG.
 
-import { useEffect, useState } from "react";
+import { useState } from "react";
 
 import { invoke } from "../../../bootstrap/bridge";
 import { appStore } from "../../../state/store";
 import { clampRotation, regionLabel, reordered, rotationLabel, ROTATION_LIMIT, ROTATION_STEP, type ClipRegion } from "./clipRules";
+import { ClipPreviewFull } from "./ClipPreviewFull";
 import { clipRequest, useClipPreview } from "./useClipPreview";
 
 interface Props {
@@ -24,37 +25,6 @@ interface Props {
 
 const EXPLANATION =
   "Drag rectangles on the page to mark each column of the article. Clips are merged left-to-right in the order listed below; drag a row to change the order. Mark a clip as a Header to stretch it full-width across the top above the columns.";
-
-function PreviewFull({ url, width, height, onClose }: { url: string; width: number; height: number; onClose: () => void }) {
-  const [actual, setActual] = useState(false);
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => event.key === "Escape" && onClose();
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [onClose]);
-  return (
-    <div className="clip-full" role="dialog" aria-label="Clip preview">
-      <div className="clip-full-bar">
-        <button type="button" className="secondary-button is-small" title="Fit to window" onClick={() => setActual(false)}>
-          Fit
-        </button>
-        <button type="button" className="secondary-button is-small" title="Actual size (one image pixel per screen pixel)" onClick={() => setActual(true)}>
-          100%
-        </button>
-        <span>
-          {width} × {height} px
-        </span>
-        <span className="clip-full-hint">Click the image to switch between Fit and 100%. Ctrl + scroll to zoom, drag to pan, Esc to close.</span>
-        <button type="button" className="icon-button" title="Close" aria-label="Close" onClick={onClose}>
-          ×
-        </button>
-      </div>
-      <div className="clip-full-view">
-        <img src={url} alt="Clip preview" className={actual ? "is-actual" : "is-fit"} onClick={() => setActual(!actual)} />
-      </div>
-    </div>
-  );
-}
 
 export function ClipPanel(props: Props) {
   const [fileName, setFileName] = useState(props.defaultName);
@@ -191,7 +161,7 @@ export function ClipPanel(props: Props) {
           Save PNG
         </button>
       </footer>
-      {full && preview.url && <PreviewFull url={preview.url} width={preview.width} height={preview.height} onClose={() => setFull(false)} />}
+      {full && preview.url && <ClipPreviewFull url={preview.url} width={preview.width} height={preview.height} onClose={() => setFull(false)} />}
     </aside>
   );
 }
