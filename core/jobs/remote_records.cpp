@@ -6,90 +6,54 @@
 #include "core/storage/record_fields.hpp"
 
 namespace quillmark::jobs {
-namespace {
 
-using storage::FieldReader;
-using storage::putExtra;
-using storage::putOptional;
+using storage::readRecord;
+using storage::RecordOf;
+using storage::writeRecord;
 
-}  // namespace
+// Each record's keys, listed once in the order they are written and read. Keys unknown to a
+// record travel in its `extra` and are written after these.
 
-void to_json(Json& json, const RemoteJob& job) {
-  json = Json{{"provider", job.provider},
-              {"id", job.id},
-              {"model", job.model},
-              {"requestCount", job.requestCount},
-              {"submittedAt", job.submittedAt}};
-  putOptional(json, "inputFile", job.inputFile);
-  if (job.imported) json["imported"] = true;
-  putExtra(json, job.extra);
+void eachField(RecordOf<RemoteJob> auto& job, auto&& field) {
+  field("provider", job.provider);
+  field("id", job.id);
+  field("model", job.model);
+  field("requestCount", job.requestCount);
+  field("submittedAt", job.submittedAt);
+  field("inputFile", job.inputFile);
+  field("imported", job.imported);
 }
 
-void from_json(const Json& json, RemoteJob& job) {
-  FieldReader reader(json);
-  reader.read("provider", job.provider);
-  reader.read("id", job.id);
-  reader.read("model", job.model);
-  reader.read("requestCount", job.requestCount);
-  reader.read("submittedAt", job.submittedAt);
-  reader.read("inputFile", job.inputFile);
-  reader.read("imported", job.imported);
-  job.extra = reader.rest();
+void eachField(RecordOf<RemoteBatchInfo> auto& info, auto&& field) {
+  field("provider", info.provider);
+  field("model", info.model);
+  field("versionModels", info.versionModels);
+  field("requestCount", info.requestCount);
+  field("jobs", info.jobs);
+  field("submittedAt", info.submittedAt);
 }
 
-void to_json(Json& json, const RemoteBatchInfo& info) {
-  json = Json{{"provider", info.provider},
-              {"model", info.model},
-              {"versionModels", info.versionModels},
-              {"requestCount", info.requestCount},
-              {"jobs", info.jobs},
-              {"submittedAt", info.submittedAt}};
-  putExtra(json, info.extra);
+void eachField(RecordOf<RemoteStagingRecord> auto& record, auto&& field) {
+  field("customId", record.customId);
+  field("fileId", record.fileId);
+  field("fileName", record.fileName);
+  field("originalFileId", record.originalFileId);
+  field("pageNumber", record.pageNumber);
+  field("parentFileName", record.parentFileName);
+  field("sourceFileName", record.sourceFileName);
+  field("sourceFileSize", record.sourceFileSize);
+  field("sourceLastModified", record.sourceLastModified);
+  field("thumbnail", record.thumbnail);
+  field("edits", record.edits);
+  field("error", record.error);
 }
 
-void from_json(const Json& json, RemoteBatchInfo& info) {
-  FieldReader reader(json);
-  reader.read("provider", info.provider);
-  reader.read("model", info.model);
-  reader.read("versionModels", info.versionModels);
-  reader.read("requestCount", info.requestCount);
-  reader.read("jobs", info.jobs);
-  reader.read("submittedAt", info.submittedAt);
-  info.extra = reader.rest();
-}
-
-void to_json(Json& json, const RemoteStagingRecord& record) {
-  json = Json{{"customId", record.customId},
-              {"fileId", record.fileId},
-              {"fileName", record.fileName},
-              {"originalFileId", record.originalFileId}};
-  putOptional(json, "pageNumber", record.pageNumber);
-  putOptional(json, "parentFileName", record.parentFileName);
-  json["sourceFileName"] = record.sourceFileName;
-  putOptional(json, "sourceFileSize", record.sourceFileSize);
-  putOptional(json, "sourceLastModified", record.sourceLastModified);
-  putOptional(json, "thumbnail", record.thumbnail);
-  putOptional(json, "edits", record.edits);
-  putOptional(json, "error", record.error);
-  putExtra(json, record.extra);
-}
-
-void from_json(const Json& json, RemoteStagingRecord& record) {
-  FieldReader reader(json);
-  reader.read("customId", record.customId);
-  reader.read("fileId", record.fileId);
-  reader.read("fileName", record.fileName);
-  reader.read("originalFileId", record.originalFileId);
-  reader.read("pageNumber", record.pageNumber);
-  reader.read("parentFileName", record.parentFileName);
-  reader.read("sourceFileName", record.sourceFileName);
-  reader.read("sourceFileSize", record.sourceFileSize);
-  reader.read("sourceLastModified", record.sourceLastModified);
-  reader.read("thumbnail", record.thumbnail);
-  reader.read("edits", record.edits);
-  reader.read("error", record.error);
-  record.extra = reader.rest();
-}
+void to_json(Json& json, const RemoteJob& job) { writeRecord(json, job); }
+void from_json(const Json& json, RemoteJob& job) { readRecord(json, job); }
+void to_json(Json& json, const RemoteBatchInfo& info) { writeRecord(json, info); }
+void from_json(const Json& json, RemoteBatchInfo& info) { readRecord(json, info); }
+void to_json(Json& json, const RemoteStagingRecord& record) { writeRecord(json, record); }
+void from_json(const Json& json, RemoteStagingRecord& record) { readRecord(json, record); }
 
 std::filesystem::path stagingFile(const std::filesystem::path& batchFolder, const std::string& customId) {
   checkRequestId(customId);

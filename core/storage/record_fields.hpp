@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <concepts>
 #include <optional>
 #include <set>
 #include <string>
@@ -67,10 +68,29 @@ private:
   std::set<std::string> known_;
 };
 
-template <typename T>
-void putOptional(Json& json, const char* key, const std::optional<T>& value) {
-  if (value) json[key] = *value;
-}
+// Writes each field under its key: a required one always, an optional one only when present,
+// a flag only when set (a missing flag reads as unset).
+class FieldWriter {
+public:
+  explicit FieldWriter(Json& json) : json_(json) {}
+
+  template <typename T>
+  void operator()(const char* key, const T& field) {
+    json_[key] = field;
+  }
+
+  template <typename T>
+  void operator()(const char* key, const std::optional<T>& field) {
+    if (field) json_[key] = *field;
+  }
+
+  void operator()(const char* key, bool flag) {
+    if (flag) json_[key] = true;
+  }
+
+private:
+  Json& json_;
+};
 
 inline void putExtra(Json& json, const Json& extra) {
   for (const auto& [key, value] : extra.items()) {
@@ -78,5 +98,30 @@ inline void putExtra(Json& json, const Json& extra) {
   }
 }
 
+// Lets one field list, `eachField(record, field)` beside each record type, serve writing
+// (a const record) and reading alike.
+template <typename Record, typename Wanted>
+concept RecordOf = std::same_as<std::remove_const_t<Record>, Wanted>;
+
+// The known fields in the order `eachField` lists them.
+template <typename Record>
+void writeFields(Json& json, const Record& record) {
+  json = Json::object();
+  eachField(record, FieldWriter(json));
+}
+
+// The known fields, then the keys this version does not know, so a newer version's keys survive.
+template <typename Record>
+void writeRecord(Json& json, const Record& record) {
+  writeFields(json, record);
+  putExtra(json, record.extra);
+}
+
+template <typename Record>
+void readRecord(const Json& json, Record& record) {
+  FieldReader reader(json);
+  eachField(record, [&reader](const char* key, auto& field) { reader.read(key, field); });
+  record.extra = reader.rest();
+}
 
 }  // namespace quillmark::storage

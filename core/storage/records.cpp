@@ -2,33 +2,7 @@
 
 #include "core/storage/record_fields.hpp"
 
-#include <concepts>
-#include <type_traits>
-
 namespace quillmark::storage {
-namespace {
-
-// Writes each field under its key: a required one always, an optional one only when present.
-class FieldWriter {
-public:
-  explicit FieldWriter(Json& json) : json_(json) {}
-
-  template <typename T>
-  void operator()(const char* key, const T& field) {
-    json_[key] = field;
-  }
-
-  template <typename T>
-  void operator()(const char* key, const std::optional<T>& field) {
-    if (field) json_[key] = *field;
-  }
-
-private:
-  Json& json_;
-};
-
-template <typename Record, typename Wanted>
-concept RecordOf = std::same_as<std::remove_const_t<Record>, Wanted>;
 
 // Each record's keys, listed once in the order they are written and read. Keys unknown to a
 // record travel in its `extra` and are written after these.
@@ -110,27 +84,6 @@ void eachField(RecordOf<BatchSummary> auto& summary, auto&& field) {
   field("remote", summary.remote);
 }
 
-template <typename Record>
-void writeFields(Json& json, const Record& record) {
-  json = Json::object();
-  eachField(record, FieldWriter(json));
-}
-
-// The known fields, then the keys this version does not know, so a newer version's keys survive.
-template <typename Record>
-void writeRecord(Json& json, const Record& record) {
-  writeFields(json, record);
-  putExtra(json, record.extra);
-}
-
-template <typename Record>
-void readRecord(const Json& json, Record& record) {
-  FieldReader reader(json);
-  eachField(record, [&reader](const char* key, auto& field) { reader.read(key, field); });
-  record.extra = reader.rest();
-}
-
-}  // namespace
 
 void to_json(Json& json, const ManifestFile& file) { writeRecord(json, file); }
 void from_json(const Json& json, ManifestFile& file) { readRecord(json, file); }
