@@ -12,6 +12,7 @@ import {
   answerQuestions,
   askedQuestions,
   clickButton,
+  hostCommand,
   inBothThemes,
   logLines,
   homeWithWorkingFolder,
@@ -125,6 +126,10 @@ test("the browser drills into a folder, shows clean-up status and selects a rang
   assert.deepEqual(rows.map((row) => row.name), ["July", "June", "Issue 2.pdf", "Issue 3.pdf", "Issue 10.pdf", "Late.pdf"]);
   assert.deepEqual(rows.slice(2).map((row) => row.status), ["0 / 1 cleaned", "0 / 2 cleaned", "0 / 2 cleaned", "Not indexed"]);
   assert.equal(await textOf(page, ".browser-crumb-current"), "1890");
+  // Building the search cache caches the late file's text; the folder is listed again when it ends.
+  const [{ id }] = await storeValue(page, (state) => state.libraries);
+  await hostCommand(page, "library_build", { id });
+  await until(app, async () => (await browseRows(page)).at(-1)?.status === "0 / 1 cleaned", "the late file's page count");
 
   await checkRow(page, "June");
   await checkRow(page, "Issue 10.pdf", { shift: true });

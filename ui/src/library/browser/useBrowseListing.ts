@@ -67,6 +67,8 @@ function applyEvent(listing: Listing, event: BrowseEvent): Listing {
 
 export function useBrowseListing(libraryId: string | null, subpath: string, reloadKey: number): Listing {
   const [listing, setListing] = useState<Listing>(emptyListing);
+  // A count or build of this library that ends may have cached new texts: list again.
+  const [runsEnded, setRunsEnded] = useState(0);
   const token = useRef<number | null>(null);
   const early = useRef<BrowseEvent[]>([]);
 
@@ -106,13 +108,19 @@ export function useBrowseListing(libraryId: string | null, subpath: string, relo
       live = false;
       stop();
     };
-  }, [libraryId, subpath, reloadKey, readStatus]);
+  }, [libraryId, subpath, reloadKey, runsEnded, readStatus]);
 
-  // Clean-ups saved or deleted anywhere, and runs of the library that end, change the status.
+  // Clean-ups saved or deleted anywhere change the status; a run of the library that ends may
+  // have cached texts and clean-ups, so the folder is listed again.
   useEffect(() => {
-    const stops = [bridge().onHostEvent(CLEANUPS_CHANGED_EVENT, readStatus), bridge().onHostEvent(ENDED_EVENT, readStatus)];
+    const stops = [
+      bridge().onHostEvent(CLEANUPS_CHANGED_EVENT, readStatus),
+      bridge().onHostEvent(ENDED_EVENT, (payload) => {
+        if ((payload as { id?: string } | null)?.id === libraryId) setRunsEnded((count) => count + 1);
+      }),
+    ];
     return () => stops.forEach((stop) => stop());
-  }, [readStatus]);
+  }, [readStatus, libraryId]);
 
   return listing;
 }
