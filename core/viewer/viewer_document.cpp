@@ -10,13 +10,6 @@
 namespace quillmark::viewer {
 namespace {
 
-library::LibraryFolder registeredLibrary(const library::LibraryContext& context, const std::string& id) {
-  const auto libraries = library::listLibraries(context);
-  const auto found = std::find_if(libraries.begin(), libraries.end(), [&id](const auto& folder) { return folder.id == id; });
-  if (found == libraries.end()) throw util::Error(util::ErrorKind::Invalid, "Library not found");
-  return *found;
-}
-
 struct ResolvedFile {
   library::LibraryFolder library;
   std::filesystem::path root;
@@ -33,6 +26,14 @@ ResolvedFile resolve(const library::LibraryContext& context, const std::string& 
 }
 
 }  // namespace
+
+library::LibraryFolder registeredLibrary(const library::LibraryContext& context, const std::string& libraryId) {
+  const auto libraries = library::listLibraries(context);
+  const auto found =
+      std::find_if(libraries.begin(), libraries.end(), [&libraryId](const auto& folder) { return folder.id == libraryId; });
+  if (found == libraries.end()) throw util::Error(util::ErrorKind::Invalid, "Library not found");
+  return *found;
+}
 
 ViewerDocument openViewerDocument(const library::LibraryContext& context, const std::string& libraryId,
                                   const std::string& relativePath, std::stop_token stop) {

@@ -21,6 +21,9 @@ struct ViewerDocument {
   library::DocumentText text;  // normalised, as searches and clean-ups see it
 };
 
+// The registered library with that id. Throws util::Error (Invalid) "Library not found".
+library::LibraryFolder registeredLibrary(const library::LibraryContext& context, const std::string& libraryId);
+
 // Throws util::Error (Invalid) "Library not found", "Permission needed to read "{name}"."
 // (name "Permission"), "File not found: {relativePath}", and what the extraction throws.
 ViewerDocument openViewerDocument(const library::LibraryContext& context, const std::string& libraryId,

@@ -16,6 +16,7 @@
 #include "core/util/error.hpp"
 #include "core/viewer/browse_folder.hpp"
 #include "core/viewer/cleanup_status.hpp"
+#include "core/viewer/viewer_document.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -65,12 +66,9 @@ struct OpenedLibrary {
 };
 
 OpenedLibrary openLibrary(const library::LibraryContext& context, const Json& args) {
-  const auto libraries = library::listLibraries(context);
   const std::string id = args.at("id").get<std::string>();
-  const auto found = std::find_if(libraries.begin(), libraries.end(), [&id](const auto& l) { return l.id == id; });
-  if (found == libraries.end()) throw util::Error(util::ErrorKind::Invalid, "Library not found");
-  OpenedLibrary opened{*found, {}};
-  opened.request.root = library::readableRoot(context, *found);
+  OpenedLibrary opened{viewer::registeredLibrary(context, id), {}};
+  opened.request.root = library::readableRoot(context, opened.folder);
   opened.request.subpath = args.value("subpath", "");
   opened.request.cache = {context.workingFolder, id, opened.request.root};
   return opened;
