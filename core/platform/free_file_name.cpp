@@ -1,7 +1,9 @@
 #include "core/platform/free_file_name.hpp"
 
+#include "core/platform/stale_partials.hpp"
 #include "core/util/error.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -26,6 +28,29 @@ std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to)
   std::error_code error;
   fs::rename(from, to, error);
   return error;
+}
+
+constexpr std::string_view kPartialSuffix = ".part";
+
+// The kinds of file the app saves: only partial copies of these are taken for ours.
+constexpr std::array<std::string_view, 5> kSavedExtensions = {".pdf", ".csv", ".txt", ".zip", ".png"};
+
+// ".{name}.part" or ".{name} ({n}).part", the names a copy across file systems is written
+// under, for a `name` of a kind the app saves.
+bool isOurPartialCopy(const std::string& file) {
+  if (file.size() <= 1 + kPartialSuffix.size() || file[0] != '.' || !file.ends_with(kPartialSuffix)) return false;
+  std::string name = file.substr(1, file.size() - 1 - kPartialSuffix.size());
+  if (name.ends_with(')')) {
+    const auto open = name.rfind(" (");
+    const bool numbered = open != std::string::npos && open + 3 < name.size() &&
+                          name.find_first_not_of("0123456789", open + 2) == name.size() - 1;
+    if (numbered) name.erase(open);
+  }
+  const std::string extension = fs::path(name).extension().string();
+  for (const std::string_view saved : kSavedExtensions) {
+    if (extension == saved) return true;
+  }
+  return false;
 }
 
 [[noreturn]] void failSaving(const std::string& name, const std::error_code& error) {
@@ -60,12 +85,13 @@ fs::path freeFileName(const fs::path& folder, const std::string& name,
 }
 
 fs::path moveToFreeName(const fs::path& file, const fs::path& folder, const std::string& name) {
+  removeStalePartials(folder, isOurPartialCopy);  // left by a save killed mid-copy
   std::error_code error;
   fs::path saved = renameToFreeName(file, folder, name, error);
   if (!error) return saved;
   if (error != std::errc::cross_device_link) failSaving(name, error);
   // Another file system: the kernel copies beside the destination, then the copy is renamed.
-  const fs::path partial = freeFileName(folder, "." + name + ".part", pathTaken);
+  const fs::path partial = freeFileName(folder, "." + name + std::string(kPartialSuffix), pathTaken);
   fs::copy_file(file, partial, fs::copy_options::none, error);
   if (!error) saved = renameToFreeName(partial, folder, name, error);
   std::error_code ignored;

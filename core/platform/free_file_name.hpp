@@ -18,8 +18,9 @@ std::filesystem::path freeFileName(const std::filesystem::path& folder, const st
 // folder or link of that name exists. The check and the move are one step (another process
 // saving the same name at the same moment gets the next number), and across file systems the
 // bytes are copied beside the destination first, so a half file never shows under the name.
-// Returns the path written. Throws util::Error (Io) "Could not save {name}: {reason}"; `file`
-// is left where it was then.
+// Partial copies that a save killed mid-copy left in `folder` are removed first (ours only,
+// untouched for an hour). Returns the path written. Throws util::Error (Io) "Could not save
+// {name}: {reason}"; `file` is left where it was then.
 std::filesystem::path moveToFreeName(const std::filesystem::path& file, const std::filesystem::path& folder,
                                      const std::string& name);
 

@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 // The extensions of the files exports produce.
 constexpr std::array<std::string_view, 4> kExportExtensions = {".pdf", ".csv", ".txt", ".zip"};
 
-bool isOurPartial(const fs::path& file) {
+bool isOurPartial(const std::string& name) {
+  const fs::path file = name;
   if (file.extension() != kPartialSuffix) return false;
   const std::string extension = file.stem().extension().string();
   for (const std::string_view ours : kExportExtensions) {
@@ -23,16 +24,7 @@ bool isOurPartial(const fs::path& file) {
 }  // namespace
 
 int removeStalePartials(const fs::path& folder, fs::file_time_type now) {
-  int removed = 0;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    std::error_code entryError;
-    if (!entry.is_regular_file(entryError) || !isOurPartial(entry.path())) continue;
-    const auto written = entry.last_write_time(entryError);
-    if (entryError || now - written < kStalePartialAge) continue;
-    removed += fs::remove(entry.path(), entryError) ? 1 : 0;
-  }
-  return removed;
+  return platform::removeStalePartials(folder, isOurPartial, now);
 }
 
 }  // namespace quillmark::results

@@ -3,20 +3,17 @@
 // complete. An export that was killed leaves its partial behind; the next export into the same
 // folder removes such leftovers of ours, and nothing else.
 
-#include <chrono>
+#include "core/platform/stale_partials.hpp"
+
 #include <filesystem>
 
 namespace quillmark::results {
 
 inline constexpr const char* kPartialSuffix = ".part";
-
-// A partial untouched this long belongs to no export still running: a running export writes
-// its partial continuously until it renames it.
-inline constexpr std::chrono::minutes kStalePartialAge{60};
+using platform::kStalePartialAge;
 
 // Removes from `folder` (not below it) every regular file named "{name}.pdf.part",
 // ".csv.part", ".txt.part" or ".zip.part" last written before `now` minus kStalePartialAge.
-// Failures are ignored: a leftover that cannot be removed harms nothing. Returns how many went.
 int removeStalePartials(const std::filesystem::path& folder,
                         std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
 

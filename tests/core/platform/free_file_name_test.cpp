@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace quillmark::platform {
 namespace {
@@ -75,6 +77,25 @@ TEST(MoveToFreeName, FailureNamesTheFileAndKeepsTheFinishedOne) {
     EXPECT_EQ(std::string(error.what()).rfind("Could not save report.pdf: ", 0), 0u) << error.what();
   }
   EXPECT_EQ(contentOf(finished), "text");
+}
+
+TEST(MoveToFreeName, RemovesOnlyStalePartialCopiesOfOurs) {
+  testing::TempFolder home;
+  const fs::path saves = home / "saves";
+  fs::create_directories(saves);
+  const std::vector<std::string> stale = {".Letters - 2026-01-01_10-00.pdf.part", ".page 4.png (2).part"};
+  const std::vector<std::string> kept = {".fresh.pdf.part",  // a save still copying
+                                         ".notes.odt.part", ".report.pdf (x).part", "report.pdf.part", ".part"};
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const auto& name : stale) fs::last_write_time(fileWith(saves / name, "half"), longAgo);
+  for (const auto& name : kept) {
+    fileWith(saves / name, "other");
+    if (name != ".fresh.pdf.part") fs::last_write_time(saves / name, longAgo);
+  }
+
+  moveToFreeName(fileWith(home / "finished", "whole"), saves, "report.csv");
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(saves / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(saves / name)) << name;
 }
 
 }  // namespace
