@@ -13,7 +13,6 @@ constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 constexpr std::size_t kIhdrTypeOffset = 12;
 constexpr std::size_t kIhdrWidthOffset = 16;
 constexpr std::size_t kIhdrEnd = 24;
-constexpr double kPixelsPerMillion = 1'000'000;
 
 std::uint32_t bigEndian32(std::string_view bytes, std::size_t offset) {
   std::uint32_t value = 0;
@@ -41,10 +40,7 @@ std::optional<cv::Size> declaredImageSize(std::string_view bytes) {
 void requireWithinPixelBudget(std::string_view bytes) {
   const auto size = declaredImageSize(bytes);
   if (!size || static_cast<double>(size->width) * size->height <= kImagePixelBudget) return;
-  throw util::Error(util::ErrorKind::Invalid,
-                    "The image is " + std::to_string(size->width) + " \u00D7 " + std::to_string(size->height) +
-                        " pixels, more than the " + std::to_string(static_cast<int>(kImagePixelBudget / kPixelsPerMillion)) +
-                        " million pixels a page may have: scale it down and add it again");
+  throw platform::overPixelBudget(size->width, size->height);
 }
 
 }  // namespace quillmark::images

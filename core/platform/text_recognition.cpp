@@ -2,11 +2,13 @@
 
 #include "core/platform/jpeg_codec.hpp"
 #include "core/platform/ocr_tiling.hpp"
+#include "core/platform/pixel_budget.hpp"
 #include "core/platform/png_codec.hpp"
 #include "core/platform/text_height.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
 
+#include <leptonica/allheaders.h>
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -31,6 +33,24 @@ constexpr double kEngineMaxDimension = 32767;
 
 util::Error unreadableImage() {
   return util::Error(util::ErrorKind::Format, "the page image could not be read", "Data");
+}
+
+// Refuses an image whose header declares more pixels than the budget, before any is decoded.
+// Bytes whose header cannot be read pass; the decoder judges them.
+void requireWithinPixelBudget(std::string_view bytes) {
+  constexpr std::size_t kLongestSignature = 12;  // what the format sniffing reads
+  if (bytes.size() < kLongestSignature) return;
+  static const bool quiet = (setMsgSeverity(L_SEVERITY_NONE), true);  // its notes would go to stderr
+  (void)quiet;
+  const auto* data = reinterpret_cast<const l_uint8*>(bytes.data());
+  l_int32 format = IFF_UNKNOWN;
+  if (findFileFormatBuffer(data, &format) != 0 || format == IFF_UNKNOWN) return;
+  l_int32 width = 0, height = 0, bitsPerSample = 0, samplesPerPixel = 0, colourMapped = 0;
+  if (pixReadHeaderMem(data, bytes.size(), &format, &width, &height, &bitsPerSample, &samplesPerPixel,
+                       &colourMapped) != 0) {
+    return;
+  }
+  if (static_cast<double>(width) * height > kImagePixelBudget) throw overPixelBudget(width, height);
 }
 
 fs::path languageDataFolder() {
@@ -168,6 +188,7 @@ public:
     if (imageBytes.empty() || imageBytes.size() > static_cast<std::size_t>(INT_MAX)) {
       throw unreadableImage();
     }
+    requireWithinPixelBudget(imageBytes);
     const cv::Mat page = greyPixels(imageBytes);
     const EngineThreadShare threads;
     const auto engine = startEngine();

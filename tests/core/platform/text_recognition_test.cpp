@@ -13,6 +13,7 @@
 #include <cmath>
 #include <future>
 #include <limits>
+#include <utility>
 
 namespace quillmark::platform {
 namespace {
@@ -321,6 +322,42 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"NotAnImage", util::base64Encode("just some text, no picture"),
                  "DataError: the page image could not be read"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+std::string bigEndian(unsigned value, int bytes) {
+  std::string text;
+  for (int i = bytes - 1; i >= 0; --i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return text;
+}
+
+// The header of a PNG: its pixels never follow, as they never need to.
+std::string hugePng(unsigned width, unsigned height) {
+  return std::string("\x89PNG\r\n\x1A\n", 8) + bigEndian(13, 4) + "IHDR" + bigEndian(width, 4) +
+         bigEndian(height, 4) + std::string("\x08\x00\x00\x00\x00", 5) + bigEndian(0, 4) + bigEndian(0, 4) +
+         "IEND" + bigEndian(0, 4);
+}
+
+// A real small JPEG whose frame header is made to declare `width` x `height`.
+std::string hugeJpeg(unsigned width, unsigned height) {
+  std::string jpeg = drawnPage(16, 16, {});
+  const auto frame = jpeg.find("\xFF\xC0");
+  jpeg.replace(frame + 5, 4, bigEndian(height, 2) + bigEndian(width, 2));
+  return jpeg;
+}
+
+TEST(TextRecognition, RefusesAnImageOverThePixelBudgetBeforeDecodingIt) {
+  const std::pair<std::string, const char*> images[] = {
+      {hugePng(20000, 20000), "The image is 20000 \u00D7 20000 pixels"},
+      {hugeJpeg(60000, 60000), "The image is 60000 \u00D7 60000 pixels"}};
+  for (const auto& [bytes, message] : images) {
+    try {
+      systemTextRecognizer().recognizeImage(bytes);
+      FAIL() << "recognized " << message;
+    } catch (const util::Error& error) {
+      EXPECT_EQ(error.kind(), util::ErrorKind::Invalid);
+      EXPECT_EQ(std::string(error.what()).rfind(message, 0), 0u) << error.what();
+    }
+  }
+}
 
 TEST(TextRecognition, NoLanguageDataIsNotSupported) {
   testing::TempFolder emptyData;
