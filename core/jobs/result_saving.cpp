@@ -77,7 +77,7 @@ SavedResult savePage(const std::filesystem::path& batchFolder, RemoteStagingReco
     return SavedResult::PageFailed;
   }
   // Under the page lock: the editor may already have the page open from an earlier import.
-  const platform::NamedLockGuard lock = storage::lockPage(batchFolder, staged.fileId);
+  const platform::FileLock lock = storage::lockPage(batchFolder, staged.fileId);
   storage::writeTranscription(batchFolder, staged.fileId, pageRecord(staged, job, item, page));
   return SavedResult::PageSaved;
 }

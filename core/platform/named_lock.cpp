@@ -13,16 +13,16 @@ constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
 constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
 constexpr std::uint64_t kOffsetMask = 0x3FFFFFFFFFFFFFFFULL;  // keeps the offset positive
 
+}  // namespace
+
 // FNV-1a: stable across builds and processes, which std::hash does not promise.
-std::int64_t byteOfName(const std::string& name) {
+std::int64_t lockByteOfName(const std::string& name) {
   std::uint64_t hash = kFnvOffset;
   for (const unsigned char c : name) {
     hash = (hash ^ c) * kFnvPrime;
   }
   return static_cast<std::int64_t>(hash & kOffsetMask);
 }
-
-}  // namespace
 
 NamedLockGuard::NamedLockGuard(NamedLocks* owner, std::string name, FileLock lock)
     : owner_(owner), name_(std::move(name)), lock_(std::move(lock)) {}
@@ -70,7 +70,7 @@ NamedLockGuard NamedLocks::acquire(const std::string& name) {
   try {
     std::error_code ignored;
     std::filesystem::create_directories(lockFile_.parent_path(), ignored);
-    return NamedLockGuard(this, name, FileLock::acquire(lockFile_, byteOfName(name)));
+    return NamedLockGuard(this, name, FileLock::acquire(lockFile_, lockByteOfName(name)));
   } catch (...) {
     releaseName(name);
     throw;
@@ -82,7 +82,7 @@ bool NamedLocks::isHeld(const std::string& name) {
     std::lock_guard lock(mutex_);
     if (held_.contains(name)) return true;
   }
-  return FileLock::isHeld(lockFile_, byteOfName(name));
+  return FileLock::isHeld(lockFile_, lockByteOfName(name));
 }
 
 std::vector<std::string> NamedLocks::heldNames() {

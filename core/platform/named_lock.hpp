@@ -9,6 +9,7 @@
 #include "core/platform/file_lock.hpp"
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,10 @@
 namespace quillmark::platform {
 
 class NamedLocks;
+
+// The byte of a lock file that stands for `name`: the same in every process and build, and
+// below 2^62, so small fixed bytes can sit beside it.
+std::int64_t lockByteOfName(const std::string& name);
 
 // Holds one named lock until destroyed. Movable, not copyable.
 class NamedLockGuard {

@@ -7,11 +7,14 @@
 //   work: one of them at a time, and never while another holds it.
 // - The manifest lock is held for each read-modify-write of manifest.json (a run's saves, a
 //   rename, the final settling), so no change made by one writer is lost to another.
+// - A page lock is held for each read-modify-write of one page record (the editor's saves, its
+//   versions, an imported result); other pages stay free.
 
 #include "core/platform/file_lock.hpp"
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace quillmark::storage {
 
@@ -25,5 +28,8 @@ bool isBatchRunLocked(const std::filesystem::path& batchFolder);
 
 // Waits for the holder, which keeps it only for one read and write. Throws util::Error (Io).
 platform::FileLock lockBatchManifest(const std::filesystem::path& batchFolder);
+
+// Waits for the holder, which keeps it only for one read and write. Throws util::Error (Io).
+platform::FileLock lockBatchPage(const std::filesystem::path& batchFolder, const std::string& pageId);
 
 }  // namespace quillmark::storage

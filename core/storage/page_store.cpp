@@ -1,6 +1,7 @@
 #include "core/storage/page_store.hpp"
 
 #include "core/platform/json_file.hpp"
+#include "core/storage/batch_lock.hpp"
 #include "core/storage/damaged_records.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
@@ -43,12 +44,8 @@ std::optional<Record> readRecordFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::string pageLockName(const std::filesystem::path& batchFolder, const std::string& pageId) {
-  return "quillmark-page-" + batchFolder.filename().string() + "/" + pageId;
-}
-
-platform::NamedLockGuard lockPage(const std::filesystem::path& batchFolder, const std::string& pageId) {
-  return platform::NamedLocks::shared().acquire(pageLockName(batchFolder, pageId));
+platform::FileLock lockPage(const std::filesystem::path& batchFolder, const std::string& pageId) {
+  return lockBatchPage(batchFolder, pageId);
 }
 
 std::optional<TranscriptionRecord> readTranscription(const std::filesystem::path& batchFolder,

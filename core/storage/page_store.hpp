@@ -1,9 +1,11 @@
 #pragma once
 // The page records of one batch folder. A run writes a fresh page without a lock (nobody else
-// knows the page yet); every read-modify-write of an existing page goes through the page lock
-// "quillmark-page-{batch folder name}/{page id}", shared by every window and by quillmark-cli.
+// knows the page yet); every read-modify-write of an existing page goes through the page lock,
+// held in the batch folder's lock file (storage/batch_lock), so every window and quillmark-cli
+// process that sees the batch sees it, and a batch of the same name in another working folder
+// does not.
 
-#include "core/platform/named_lock.hpp"
+#include "core/platform/file_lock.hpp"
 #include "core/storage/records.hpp"
 
 #include <filesystem>
@@ -13,8 +15,7 @@
 
 namespace quillmark::storage {
 
-std::string pageLockName(const std::filesystem::path& batchFolder, const std::string& pageId);
-platform::NamedLockGuard lockPage(const std::filesystem::path& batchFolder, const std::string& pageId);
+platform::FileLock lockPage(const std::filesystem::path& batchFolder, const std::string& pageId);
 
 // std::nullopt when missing or unreadable (logged through util/log).
 std::optional<TranscriptionRecord> readTranscription(const std::filesystem::path& batchFolder,

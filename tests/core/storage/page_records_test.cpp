@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <optional>
+
 namespace quillmark::storage {
 namespace {
 
@@ -98,7 +106,7 @@ TEST_F(PageRecords, AnEditorSaveRewritesTheTextUnderTheLock) {
   EXPECT_EQ(stored().transcription, "corrected");
   EXPECT_TRUE(stored().editedAt);
   EXPECT_EQ(stored().cost, 0.01);
-  EXPECT_TRUE(platform::NamedLocks::shared().heldNames().empty());
+  lockPage(batch(), "p1");  // the save let its lock go: this would wait forever
 
   const auto message = [&](const std::filesystem::path& where, const std::string& page) {
     try {
@@ -111,6 +119,49 @@ TEST_F(PageRecords, AnEditorSaveRewritesTheTextUnderTheLock) {
   EXPECT_EQ(message(batch(), "p9"), "Transcription p9 not found");
   EXPECT_EQ(message(folder.batch("gone"), "p1"), "Batch gone not found");
   EXPECT_EQ(message(batch(), "../p1"), "Invalid page id \"../p1\"");
+}
+
+// A page lock lives with its batch: another working folder's batch of the same name never
+// waits for it, and a process started with another user data folder does.
+class PageLock : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (auto* working : {&first, &second}) working->writePage("b", "p1", {{"transcription", "text"}});
+  }
+  test::WorkingFolderFixture first, second;
+};
+
+TEST_F(PageLock, ABatchOfTheSameNameElsewhereIsNotHeld) {
+  std::optional<platform::FileLock> held = lockPage(first.batch("b"), "p1");
+  auto other = std::async(std::launch::async, [&] { return lockPage(second.batch("b"), "p1"); });
+  const bool free = other.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  held.reset();  // lets a waiting lock through, so the test ends either way
+  EXPECT_TRUE(free) << "waited for the lock of another working folder's batch";
+}
+
+TEST_F(PageLock, AnotherProcessWithItsOwnDataFolderIsExcluded) {
+  int heldPipe[2], releasePipe[2];
+  ASSERT_EQ(::pipe(heldPipe), 0);
+  ASSERT_EQ(::pipe(releasePipe), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("XDG_DATA_HOME", (second.root() / "other-data").c_str(), 1);
+    const auto lock = lockPage(first.batch("b"), "p1");
+    char byte = 'x';
+    if (::write(heldPipe[1], &byte, 1) != 1 || ::read(releasePipe[0], &byte, 1) != 1) ::_exit(2);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(heldPipe[0], &byte, 1), 1);
+  auto mine = std::async(std::launch::async, [&] { return lockPage(first.batch("b"), "p1"); });
+  EXPECT_EQ(mine.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+      << "took a page lock another process holds";
+  ASSERT_EQ(::write(releasePipe[1], &byte, 1), 1);
+  mine.get();
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
