@@ -4,6 +4,7 @@
 #include "core/images/image_codec.hpp"
 #include "core/images/pixel_budget.hpp"
 #include "core/util/error.hpp"
+#include "tests/support/image_headers.hpp"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -11,17 +12,8 @@
 namespace quillmark::images {
 namespace {
 
-std::string bigEndian(unsigned value, int bytes) {
-  std::string text;
-  for (int i = bytes - 1; i >= 0; --i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
-  return text;
-}
-
-// The header of a PNG: its pixels never follow, as they never need to.
-std::string pngHeader(unsigned width, unsigned height) {
-  return std::string("\x89PNG\r\n\x1A\n", 8) + bigEndian(13, 4) + "IHDR" + bigEndian(width, 4) +
-         bigEndian(height, 4) + std::string("\x08\x02\x00\x00\x00", 5) + bigEndian(0, 4);
-}
+using testing::bigEndian;
+using testing::pngHeader;
 
 // A JPEG start and a baseline frame header.
 std::string jpegHeader(unsigned width, unsigned height) {

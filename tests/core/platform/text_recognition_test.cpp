@@ -4,6 +4,7 @@
 #include "core/platform/text_recognition.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
+#include "tests/support/image_headers.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -323,30 +324,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "DataError: the page image could not be read"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::string bigEndian(unsigned value, int bytes) {
-  std::string text;
-  for (int i = bytes - 1; i >= 0; --i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
-  return text;
-}
-
-// The header of a PNG: its pixels never follow, as they never need to.
-std::string hugePng(unsigned width, unsigned height) {
-  return std::string("\x89PNG\r\n\x1A\n", 8) + bigEndian(13, 4) + "IHDR" + bigEndian(width, 4) +
-         bigEndian(height, 4) + std::string("\x08\x00\x00\x00\x00", 5) + bigEndian(0, 4) + bigEndian(0, 4) +
-         "IEND" + bigEndian(0, 4);
-}
-
 // A real small JPEG whose frame header is made to declare `width` x `height`.
 std::string hugeJpeg(unsigned width, unsigned height) {
   std::string jpeg = drawnPage(16, 16, {});
   const auto frame = jpeg.find("\xFF\xC0");
-  jpeg.replace(frame + 5, 4, bigEndian(height, 2) + bigEndian(width, 2));
+  jpeg.replace(frame + 5, 4, testing::bigEndian(height, 2) + testing::bigEndian(width, 2));
   return jpeg;
 }
 
 TEST(TextRecognition, RefusesAnImageOverThePixelBudgetBeforeDecodingIt) {
   const std::pair<std::string, const char*> images[] = {
-      {hugePng(20000, 20000), "The image is 20000 \u00D7 20000 pixels"},
+      {testing::pngHeader(20000, 20000), "The image is 20000 \u00D7 20000 pixels"},
       {hugeJpeg(60000, 60000), "The image is 60000 \u00D7 60000 pixels"}};
   for (const auto& [bytes, message] : images) {
     try {
