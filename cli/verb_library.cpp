@@ -307,7 +307,8 @@ Verb libraryVerb() {
   return makeVerbGroup("library", "Register folders of OCR'd PDFs, build their search cache, clean pages with AI",
                        "The Library is kept in the working folder and shared with the desktop app.",
                        {addVerb(), listVerb(), indexVerb(), renameVerb(), removeVerb(), textVerb(), librarySplitVerb(),
-                        libraryCleanupVerb(), libraryCleanupsVerb(), librarySearchVerb(), libraryWriteBackVerb(),
+                        libraryCleanupVerb(), libraryCleanupsVerb(), libraryCleanupBatchVerb(), libraryCleanupJobsVerb(),
+                        librarySearchVerb(), libraryWriteBackVerb(),
                         libraryRestoreVerb(), libraryPageXmlVerb(), libraryClipVerb()});
 }
 

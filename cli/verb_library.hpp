@@ -53,6 +53,9 @@ Flag<Options> pageFlag(int Options::*member, const std::string& help, bool requi
 Verb librarySplitVerb();
 Verb libraryCleanupVerb();
 Verb libraryCleanupsVerb();
+// Batch clean-up of whole folders and its provider jobs (verb_library_cleanup_batch.cpp).
+Verb libraryCleanupBatchVerb();
+Verb libraryCleanupJobsVerb();
 // quillmark-cli library search (verb_library_search.cpp).
 Verb librarySearchVerb();
 

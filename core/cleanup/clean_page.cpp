@@ -29,25 +29,29 @@ LibraryPageResult fromWhole(const engine::CleanupPageResult& result) {
 
 }  // namespace
 
+PageImages preparePageImages(const LibraryPageRequest& request) {
+  PageImages prepared;
+  const engine::CleanupPageRequest& page = request.cleanup;
+  if (page.mode != kTextImageMode || !request.pdf) return prepared;
+  // A page that cannot be drawn goes without an image, which the request refuses in its own
+  // words; only a cancel ends here.
+  try {
+    images::PdfDocument document = images::PdfDocument::open(*request.pdf, page.stop);
+    if (isLargePage(request)) prepared.parts = splitPage(document, request.pageNumber, page.stop).parts;
+    if (!prepared.parts) prepared.image = wholePageImage(document, request.pageNumber, page.stop);
+  } catch (const util::CancelledError&) {
+    throw;
+  } catch (const util::Error&) {
+    prepared = {};
+  }
+  return prepared;
+}
+
 LibraryPageResult cleanLibraryPage(const RemovedCheck& removed, const LibraryPageRequest& request) {
   const engine::CleanupPageRequest& page = request.cleanup;
-  std::optional<std::vector<PagePart>> parts;
-  std::optional<std::string> image;
-  if (page.mode == kTextImageMode && request.pdf) {
-    // A page that cannot be drawn goes without an image, which the request refuses in its own
-    // words; only a cancel ends here.
-    try {
-      images::PdfDocument document = images::PdfDocument::open(*request.pdf, page.stop);
-      if (isLargePage(request)) parts = splitPage(document, request.pageNumber, page.stop).parts;
-      if (!parts) image = wholePageImage(document, request.pageNumber, page.stop);
-    } catch (const util::CancelledError&) {
-      throw;
-    } catch (const util::Error&) {
-      image.reset();
-    }
-  }
-  if (parts) return cleanParts(removed, page, *parts);
-  return fromWhole(guardedRequest(removed, page, {page.ocrText, image, page.allowEmpty, page.stop}));
+  const PageImages prepared = preparePageImages(request);
+  if (prepared.parts) return cleanParts(removed, page, *prepared.parts);
+  return fromWhole(guardedRequest(removed, page, {page.ocrText, prepared.image, page.allowEmpty, page.stop}));
 }
 
 }  // namespace quillmark::cleanup

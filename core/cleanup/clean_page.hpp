@@ -4,12 +4,14 @@
 // one text. Nothing here stores anything: a page that fails in any part fails whole, and the
 // caller sees what the requests made for it cost.
 
+#include "core/cleanup/page_parts.hpp"
 #include "core/engine/cleanup_page.hpp"
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillmark::cleanup {
 
@@ -32,6 +34,18 @@ struct LibraryPageResult {
   std::optional<double> cost;  // the sum of the known costs of every request made
   std::optional<int> pieces;   // the number of parts, when the page was split
 };
+
+// What is sent for a page in "text-image" mode: its parts with their images when it is a large
+// page with a column grid, else the whole page's image; neither when it cannot be drawn.
+struct PageImages {
+  std::optional<std::vector<PagePart>> parts;
+  std::optional<std::string> image;
+};
+
+// Opens the page of `request.pdf` and prepares it as cleanLibraryPage sends it. A page that
+// cannot be drawn gives neither (the request refuses it in its own words); throws only
+// util::CancelledError.
+PageImages preparePageImages(const LibraryPageRequest& request);
 
 // Whether the library was removed with its clean-ups, asked under the library's lock right
 // before each request; it may be called from several threads at once.

@@ -57,6 +57,8 @@ std::string emptyReplyMessage(const std::string& model, const CleanupResult& rep
                  "limit, or the model may not handle this content.";
 }
 
+}  // namespace
+
 ModelSettings cleanupModelSettings(const CleanupPageRequest& request) {
   ModelSettings config = request.primaryModel;
   if (request.modelOverride && !request.modelOverride->empty()) config.model = *request.modelOverride;
@@ -67,8 +69,6 @@ ModelSettings cleanupModelSettings(const CleanupPageRequest& request) {
   }
   return config;
 }
-
-}  // namespace
 
 bool isReasoningModel(std::string_view providerId, std::string_view model) {
   if (providerId == "anthropic") return isAnthropicEffortCapable(normalizeAnthropicModel(model));
@@ -114,9 +114,7 @@ CleanupPageResult cleanupPage(const CleanupPageRequest& request) {
                        reply.cost);
   }
   if (isRepetitive(reply.text, request.ocrText)) {
-    throw CleanupError(model + ": The model repeated the same passages over and over instead of "
-                               "finishing the page, so nothing was saved. Try a different model.",
-                       reply.cost);
+    throw CleanupError(model + ": " + kRepeatedPassagesMessage, reply.cost);
   }
   return {reply.text, reply.model, request.providerName, reply.cost};
 }

@@ -15,6 +15,11 @@ namespace quillmark::engine {
 // least this many tokens.
 inline constexpr long long kReasoningCleanupMaxTokens = 32'000;
 
+// After "{model}: ", for an answer that loops instead of finishing the page.
+inline constexpr const char* kRepeatedPassagesMessage =
+    "The model repeated the same passages over and over instead of finishing the page, so nothing was saved. Try "
+    "a different model.";
+
 struct CleanupPageRequest {
   std::string ocrText;
   std::optional<std::string> imageBase64;
@@ -39,6 +44,10 @@ struct CleanupPageResult {
 
 // Whether the provider's model reasons before answering (see kReasoningCleanupMaxTokens).
 bool isReasoningModel(std::string_view providerId, std::string_view model);
+
+// The model settings a clean-up request goes out with: the chosen model, and a reasoning
+// model's output limit raised to kReasoningCleanupMaxTokens.
+ModelSettings cleanupModelSettings(const CleanupPageRequest& request);
 
 // Throws util::Error with the user's message for a page without OCR text, a missing image, an
 // empty reply; CleanupError (with its cost) for a reply cut off at the limit or looping; and

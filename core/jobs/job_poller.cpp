@@ -124,14 +124,19 @@ PollReport pollSubmittedBatches(const std::filesystem::path& workingFolder, cons
   return report;
 }
 
-JobPoller::JobPoller(ApiKeyLookup keys, JobServiceFactory services)
-    : keys_(std::move(keys)), services_(std::move(services)) {}
+JobPoller::JobPoller(ApiKeyLookup keys, JobServiceFactory services, OtherJobsCheck otherJobs)
+    : keys_(std::move(keys)), services_(std::move(services)), otherJobs_(std::move(otherJobs)) {}
 
 std::optional<PollReport> JobPoller::check(const std::filesystem::path& workingFolder, bool timed) {
   std::unique_lock running(checking_, std::try_to_lock);
   if (!running.owns_lock()) return std::nullopt;
   if (timed && !lastFoundWaiting_.load()) return std::nullopt;
   PollReport report = pollSubmittedBatches(workingFolder, keys_, services_);
+  if (otherJobs_) {
+    OtherJobsReport other = otherJobs_(workingFolder);
+    report.foundWaiting = report.foundWaiting || other.foundWaiting;
+    for (auto& entry : other.logs) report.logs.push_back(std::move(entry));
+  }
   lastFoundWaiting_ = report.foundWaiting;
   return report;
 }

@@ -55,13 +55,21 @@ PollReport pollSubmittedBatches(const std::filesystem::path& workingFolder, cons
                                 const JobServiceFactory& services,
                                 const std::optional<std::string>& onlyBatch = std::nullopt);
 
-// Checks that never overlap, and timed checks that stop costing requests once nothing waits.
-// Thread-safe.
+// Jobs of another kind checked with the batches (the library's batch clean-ups): whether any
+// of them still waits, and what to log. Runs after the batches, in the same check.
+struct OtherJobsReport {
+  bool foundWaiting = false;
+  std::vector<processing::LogEntry> logs;
+};
+using OtherJobsCheck = std::function<OtherJobsReport(const std::filesystem::path& workingFolder)>;
+
+// Checks that never overlap, and timed checks that stop costing requests once nothing waits
+// (neither a submitted batch nor any of the other jobs). Thread-safe.
 class JobPoller {
 public:
   static constexpr std::chrono::milliseconds kInterval{60'000};
 
-  JobPoller(ApiKeyLookup keys, JobServiceFactory services);
+  JobPoller(ApiKeyLookup keys, JobServiceFactory services, OtherJobsCheck otherJobs = {});
 
   // std::nullopt when skipped: a check is already running, or the check is `timed` and the
   // last one found nothing waiting.
@@ -70,6 +78,7 @@ public:
 private:
   ApiKeyLookup keys_;
   JobServiceFactory services_;
+  OtherJobsCheck otherJobs_;
   std::mutex checking_;
   std::atomic<bool> lastFoundWaiting_{true};
 };

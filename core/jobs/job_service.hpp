@@ -38,6 +38,7 @@ struct ResultItem {
   std::optional<std::string> finishReason;
   std::optional<std::string> error;
   bool refused = false;  // the model declined: never a page, whatever else came back
+  bool blank = false;    // the model answered with no text (not a failed request)
 };
 using ResultSink = std::function<void(const ResultItem&)>;
 

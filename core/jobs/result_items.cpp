@@ -22,11 +22,12 @@ std::string emptyResultError(const ReadReply& reply) {
 }
 
 ResultItem resultItemOf(std::string customId, const ReadReply& reply) {
-  ResultItem item{std::move(customId), std::nullopt, reply.cost, reply.finishReason, std::nullopt, false};
+  ResultItem item{std::move(customId), std::nullopt, reply.cost, reply.finishReason, std::nullopt, false, false};
   if (reply.refusal || engine::isRefusal(reply.text)) {
     item.refused = true;
     item.error = reply.refusal ? emptyResultError(reply) : "AI refused to transcribe";
   } else if (util::isBlank(reply.text)) {
+    item.blank = true;
     item.error = emptyResultError(reply);
   } else {
     item.text = reply.text;

@@ -77,6 +77,26 @@ NamedLockGuard NamedLocks::acquire(const std::string& name) {
   }
 }
 
+std::optional<NamedLockGuard> NamedLocks::tryAcquire(const std::string& name) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!held_.insert(name).second) return std::nullopt;
+  }
+  try {
+    std::error_code ignored;
+    std::filesystem::create_directories(lockFile_.parent_path(), ignored);
+    std::optional<FileLock> file = FileLock::tryAcquire(lockFile_, byteOfName(name));
+    if (!file) {
+      releaseName(name);
+      return std::nullopt;
+    }
+    return NamedLockGuard(this, name, std::move(*file));
+  } catch (...) {
+    releaseName(name);
+    throw;
+  }
+}
+
 bool NamedLocks::isHeld(const std::string& name) {
   {
     std::lock_guard lock(mutex_);

@@ -60,6 +60,9 @@ public:
   // (Io) when the lock file cannot be opened or locked.
   NamedLockGuard acquire(const std::string& name);
 
+  // Never waits: std::nullopt when another thread or process holds `name`.
+  std::optional<NamedLockGuard> tryAcquire(const std::string& name);
+
   // Whether `name` is held right now, by this process or another one.
   bool isHeld(const std::string& name);
   // Names held by this process, sorted.
