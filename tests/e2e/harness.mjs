@@ -435,14 +435,15 @@ function listenForChats(onChat) {
 
 /**
  * A loopback model server speaking chat completions (the "local" provider's protocol); the
- * n-th request (from 1) is answered with `answer(n)`: a text, or { status, headers, message }
- * for an error reply. Resolves to {baseUrl, close}.
+ * n-th request (from 1) is answered with `answer(n)`, after `delayMs`: a text, or
+ * { status, headers, message } for an error reply. Resolves to {baseUrl, close}.
  */
-export function startChatProvider(answer) {
+export function startChatProvider(answer, { delayMs = 0 } = {}) {
   let served = 0;
   return listenForChats((response) => {
     served += 1;
-    answerChat(response, served, answer(served));
+    const n = served;
+    setTimeout(() => answerChat(response, n, answer(n)), delayMs);
   });
 }
 

@@ -35,6 +35,7 @@ void addLibraryBrowseCommands(CommandTable& table);  // library_browse_commands.
 void addLibraryViewerCommands(CommandTable& table);  // library_viewer_commands.cpp
 void addUpdateCommands(CommandTable& table);  // update_commands.cpp
 void addJobCommands(CommandTable& table);  // job_commands.cpp
+void addLibraryCleanupBatchCommands(CommandTable& table);  // library_cleanup_batch_commands.cpp
 void addTranscriptionsCommands(CommandTable& table);  // transcriptions_commands.cpp
 void addQueueCommands(CommandTable& table);  // queue_commands.cpp
 void addGroupCommands(CommandTable& table);  // group_commands.cpp
@@ -64,6 +65,7 @@ const CommandTable& CommandTable::standard() {
     addLibraryViewerCommands(built);
     addUpdateCommands(built);
     addJobCommands(built);
+    addLibraryCleanupBatchCommands(built);
     addTranscriptionsCommands(built);
     addQueueCommands(built);
     addGroupCommands(built);

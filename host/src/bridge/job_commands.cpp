@@ -6,6 +6,7 @@
 #include "host/src/bridge/core_context.hpp"
 #include "host/src/bridge/host_services.hpp"
 #include "host/src/bridge/job_checks.hpp"
+#include "host/src/bridge/library_cleanup_checks.hpp"
 
 #include "core/frontend/api_key.hpp"
 #include "core/jobs/batch_stop.hpp"
@@ -56,7 +57,7 @@ private:
     return payload;
   }
 
-  jobs::JobPoller poller_{storedBatchKey, jobs::defaultJobServices()};
+  jobs::JobPoller poller_{storedBatchKey, jobs::defaultJobServices(), checkLibraryCleanups};
   std::mutex mutex_;
   Json lastWaiting_ = Json::array();  // guarded by mutex_
 };

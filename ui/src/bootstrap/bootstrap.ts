@@ -11,6 +11,7 @@ import { browserStorageBackend, installExtensionStorage, type StorageBackend } f
 import { startAppStore } from "../state/startup";
 import type { AppStore } from "../state/store";
 import { checkModelListOnOpen } from "../models/modelsCheck";
+import { installCleanupEvents } from "../library/batchcleanup/batchCleanupActions";
 import { installLibraryEvents } from "../library/libraryEvents";
 import { installJobsEvents } from "../processing/jobsEvents";
 import { installRunEvents } from "../processing/runEvents";
@@ -88,6 +89,7 @@ export async function bootstrap(loadScreens: () => void): Promise<void> {
         bridge.invoke("library_list", {}),
       );
       installJobsEvents((name, handler) => bridge.onHostEvent(name, handler), store);
+      installCleanupEvents((name, handler) => bridge.onHostEvent(name, handler), store);
       void checkModelListOnOpen(bridge);
       // End-to-end tests drive the store as the screens do; the host marks such runs.
       if (window.__qmTestHooks) window.__qmStore = store;

@@ -16,6 +16,7 @@ import type {
   VersionsReply,
 } from "../review/types";
 import type { AdvancedFields, LibrarySearchState, ResultPageText, RowsReply, ScopeSubfolder } from "../library/search/types";
+import type { CleanupUploads, LiveRunState, RemoteCleanupRecord } from "../library/batchcleanup/types";
 import type { LibraryFolder } from "../library/types";
 import type { GroupMembersReply, GroupTarget, LibraryGroup } from "../groups/types";
 import type { BrowseStatus, CleanupRecord, PageBox, ViewerDocument, ViewerPageText } from "../library/viewer/types";
@@ -150,6 +151,28 @@ export interface HostCommands {
     args: { libraryId: string; docHash: string; relativePath: string; pageNumber: number; source: string };
     reply: ResultPageText | null;
   };
+  // Batch clean-up: the window gathers and plans its scope, then runs it live or sends it as
+  // provider jobs; "qm:library-cleanup" {live?, records?, uploads?} reports every change.
+  library_cleanup_gather: {
+    args: { id: string; folders: string[]; files: string[] };
+    reply: { label: string; fileCount: number; waitingJobs: number };
+  };
+  library_cleanup_plan: { args: { skipCleaned: boolean }; reply: { filesTotal: number; pagesTotal: number } };
+  library_cleanup_estimate: {
+    args: { provider: string; model: string; batch: boolean };
+    reply: { dollars: number | null; text: string; pages: number };
+  };
+  library_cleanup_cancel_planning: { args: Nothing; reply: Record<string, never> };
+  library_cleanup_start: { args: { provider: string; model: string; budget: number }; reply: { live: LiveRunState | null } };
+  library_cleanup_cancel_run: { args: Nothing; reply: Record<string, never> };
+  library_cleanup_clear_run: { args: Nothing; reply: Record<string, never> };
+  library_cleanup_send: { args: { provider: string; model: string; estimate: number | null }; reply: Record<string, never> };
+  library_cleanup_stop_send: { args: Nothing; reply: Record<string, never> };
+  library_cleanup_state: {
+    args: Nothing;
+    reply: { live: LiveRunState | null; records: RemoteCleanupRecord[]; uploads: CleanupUploads };
+  };
+  library_cleanup_dismiss: { args: { recordId: string }; reply: { records: RemoteCleanupRecord[] } };
   library_subfolders: { args: { id: string }; reply: ScopeSubfolder[] };
   search_build_query: { args: AdvancedFields; reply: { query: string } };
   // The Library browser: a folder listed as "qm:library-browse" events, its clean-up status, and

@@ -5,6 +5,7 @@ import { useEffect } from "react";
 import { GroupsTab } from "../groups/GroupsTab";
 import { LibraryTabs } from "../groups/LibraryTabs";
 import { useAppState } from "../state/store";
+import { CleanupSummaryCards } from "./batchcleanup/CleanupSummaryCards";
 import { addFolder, reload } from "./libraryActions";
 import { LibraryRow } from "./LibraryRow";
 import { LibraryResultsPanel } from "./search/LibraryResultsPanel";
@@ -63,6 +64,7 @@ export function LibraryView() {
           </button>
         )}
       </header>
+      {hasFolder && <CleanupSummaryCards />}
       {hasFolder && <LibraryTabs />}
       {hasFolder && !onGroups && <LibrarySearchBar />}
       {hasFolder ? onGroups ? <GroupsTab /> : <Rows /> : <p className="library-muted">Select a working folder first to use the Library.</p>}

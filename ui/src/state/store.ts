@@ -64,6 +64,8 @@ export interface AppActions {
   /** The progress of a library's count or build; null removes its progress block. */
   setLibraryPrecache(id: string, progress: LibraryPrecache | null): void;
   setCurrentLibraryId(id: string | null): void;
+  /** Takes what the core reported of the batch clean-ups. */
+  setLibraryCleanup(part: Partial<Pick<AppState, "libraryBatchCleanup" | "libraryRemoteCleanups" | "libraryCleanupUploads">>): void;
 }
 
 export type AppStoreState = AppState & AppActions;
@@ -116,6 +118,9 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
     libraryGroupsLoaded: false,
     libraryGroupsError: null,
     libraryAddToGroupTarget: null,
+    libraryBatchCleanup: null,
+    libraryRemoteCleanups: [],
+    libraryCleanupUploads: {},
 
     updateSettings: (partial) => set((state) => ({ settings: mergeSettings(state.settings, partial) })),
     updateProviderConfig: (provider, partial) =>
@@ -181,6 +186,7 @@ export function createAppStore(part: SettingsPart, place: PlacePart): AppStore {
         return { libraryPrecache: progress ? { ...others, [id]: progress } : others };
       }),
     setCurrentLibraryId: (id) => set({ currentLibraryId: id }),
+    setLibraryCleanup: (part) => set(part),
   }));
 }
 

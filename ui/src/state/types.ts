@@ -5,6 +5,7 @@ import type { GroupTarget, LibraryGroup } from "../groups/types";
 import type { SearchHit } from "../review/types";
 import type { FileKind, ImageEdits } from "../images/types";
 import type { LibrarySearchState } from "../library/search/types";
+import type { CleanupUploads, LiveRunState, RemoteCleanupRecord } from "../library/batchcleanup/types";
 import type { LibraryFolder, LibraryPrecache } from "../library/types";
 
 export type ProviderId = "openrouter" | "google" | "openai" | "anthropic" | "local";
@@ -277,6 +278,12 @@ export interface LibraryPart {
   libraryGroupsError: string | null;
   /** The files of the open add-to-group dialog; null while it is closed. */
   libraryAddToGroupTarget: GroupTarget[] | null;
+  /** The app's live batch clean-up, running or ended and not yet cleared. */
+  libraryBatchCleanup: LiveRunState | null;
+  /** Batch clean-ups sent as provider jobs (library/remote-cleanups.json). */
+  libraryRemoteCleanups: RemoteCleanupRecord[];
+  /** What this window is sending. */
+  libraryCleanupUploads: CleanupUploads;
 }
 
 export type AppState = SettingsPart & PlacePart & RuntimePart & RunPart & QueuePart & LibraryPart;

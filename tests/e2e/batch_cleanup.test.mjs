@@ -1,0 +1,122 @@
+// Batch clean-up of a whole library from the Library tab: the dialog's estimate, a live run
+// against a loopback model server watched and then stopped, and the rest sent as a provider
+// batch job to a fake of Anthropic's batch API, whose summary card is watched until it is back.
+
+import assert from "node:assert/strict";
+import { mkdir, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { after, before, test } from "node:test";
+
+import {
+  clickButton,
+  hostCommand,
+  inBothThemes,
+  logLines,
+  makeHome,
+  runCli,
+  screenshot,
+  startApp,
+  startChatProvider,
+  storeValue,
+  textOf,
+  textPdf,
+  until,
+  useLocalProvider,
+} from "./harness.mjs";
+import { startBatchProvider } from "./fake_batches.mjs";
+
+const PAGES_PER_PDF = 4;
+const PDFS = 6;
+
+let home;
+let app;
+let page;
+let chat;
+let batches;
+
+const live = () => storeValue(page, (state) => state.libraryBatchCleanup);
+const records = () => storeValue(page, (state) => state.libraryRemoteCleanups);
+
+before(async () => {
+  home = await makeHome();
+  const work = path.join(home.root, "Quillmark");
+  await mkdir(work, { recursive: true });
+  await runCli(home, ["folder", "set", work]);
+  const library = path.join(home.root, "Gazette");
+  const lines = Array.from({ length: 12 }, (_, n) => `Line ${n} of the gazette, shipping news`);
+  for (let i = 0; i < PDFS; i++) {
+    const folder = path.join(library, i < PDFS / 2 ? "1880" : "1881");
+    await mkdir(folder, { recursive: true });
+    await writeFile(path.join(folder, `issue-${i}.pdf`), textPdf(Array.from({ length: PAGES_PER_PDF }, () => lines)));
+  }
+  await runCli(home, ["library", "add", library]);
+  // Slow enough that the run can be watched and stopped half way.
+  chat = await startChatProvider((n) => `Cleaned page ${n} of the gazette, shipping news`, { delayMs: 700 });
+  batches = await startBatchProvider();
+  app = await startApp({ home, env: { QUILLMARK_TEST_HOOKS: "1", QUILLMARK_ENDPOINT_ANTHROPIC: batches.baseUrl } });
+  page = await app.page();
+  await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
+  await useLocalProvider(app, page, chat.baseUrl);
+});
+
+after(async () => {
+  await app?.close();
+  await chat?.close();
+  await batches?.close();
+});
+
+test("a live run of the whole library shows its estimate and progress, and stops when asked", async () => {
+  await clickButton(page, "Library");
+  await clickButton(page, "Batch clean");
+  await page.waitForFunction(() => document.querySelector(".cleanup-estimate")?.textContent?.includes("pages") === true, { timeout: 30_000 });
+  assert.match(await textOf(page, ".library-dialog-message"), /^About to clean 6 PDFs using .+\. Each page is sent with its image\. Pages already cleaned will be skipped\.$/);
+  assert.equal(await textOf(page, ".cleanup-scope"), "Gazette (6 PDFs)");
+  assert.match(await textOf(page, ".callout"), /doesn't return per-call cost - the budget cap will not stop the run automatically/);
+  await inBothThemes(page, "batch-cleanup-dialog");
+
+  await clickButton(page, "Start (cap $1.00)");
+  await until(app, async () => (await live())?.progress?.pagesProcessed >= 2, "pages cleaned live");
+  assert.equal((await textOf(page, ".cleanup-headline")).startsWith("Running… Gazette"), true);
+  await inBothThemes(page, "batch-cleanup-live");
+  await clickButton(page, "Cancel run");
+  await until(app, async () => (await live())?.status === "cancelled", "the run to stop");
+  assert.equal(await textOf(page, ".cleanup-headline"), "Cancelled Gazette (6 PDFs)");
+  const cleaned = (await live()).progress.pagesCleaned;
+  assert.ok(cleaned >= 2 && cleaned < PDFS * PAGES_PER_PDF, `cleaned ${cleaned}`);
+  const lines = await logLines(page);
+  assert.ok(lines.some((line) => line.startsWith(`info: Cancelled batch cleanup of Gazette (6 PDFs). ${cleaned} pages cleaned`)), lines.join("\n"));
+  await clickButton(page, "Done");
+  await until(app, async () => (await live()) === null, "the ended run to clear");
+});
+
+test("the rest goes as a batch job whose card shows it waiting, then back", async () => {
+  await hostCommand(page, "credential_set", { account: "apiKey.anthropic", value: "sk-ant-test" });
+  await page.evaluate(() => {
+    const state = window.__qmStore.getState();
+    state.updateSettings({ selectedProvider: "anthropic" });
+    const anthropic = state.settings.providers.anthropic;
+    state.updateProviderConfig("anthropic", { apiKey: "sk-ant-test", primaryModel: { ...anthropic.primaryModel, model: "claude-scribe" } });
+  });
+  await until(app, async () => (await hostCommand(page, "settings_load")).state?.settings?.selectedProvider === "anthropic", "the settings");
+  await clickButton(page, "Batch clean");
+  await page.waitForSelector(".cleanup-modes button:nth-child(2)");
+  await page.click(".cleanup-modes button:nth-child(2)");
+  await page.waitForFunction(() => document.querySelector(".cleanup-estimate")?.textContent?.includes("Approximate"), { timeout: 30_000 });
+  await screenshot(page, "batch-cleanup-dialog-batch");
+  await clickButton(page, "Send batch");
+  await until(app, async () => (await records())?.length === 1 && !(await records())[0].uploading, "the batch to be sent");
+  await page.waitForSelector(".cleanup-card");
+  assert.equal(await textOf(page, ".cleanup-card-title"), "Batch cleanup: Gazette (6 PDFs)");
+  assert.equal(await textOf(page, ".cleanup-card-status"), "Waiting at Anthropic: 0 of 1 jobs back.");
+  await inBothThemes(page, "batch-cleanup-cards");
+
+  batches.endAll();
+  await clickButton(page, "Check now", { within: "cleanup-card" });
+  await until(app, async () => Boolean((await records())?.[0]?.finishedAt), "the job to come back");
+  const back = (await records())[0];
+  assert.match(await textOf(page, ".cleanup-card-status"), /^Finished: all \d+ pages are back\.$/);
+  assert.ok((await textOf(page, ".cleanup-card-counts")).startsWith(`${back.cleaned} cleaned`));
+  await screenshot(page, "batch-cleanup-card-back");
+  await clickButton(page, "Dismiss", { within: "cleanup-card" });
+  await until(app, async () => (await records()).length === 0, "the card to go");
+});
