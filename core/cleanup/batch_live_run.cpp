@@ -2,6 +2,7 @@
 
 #include "core/cleanup/clean_page.hpp"
 #include "core/cleanup/cleanup_store.hpp"
+#include "core/cleanup/library_page_cleanup.hpp"
 #include "core/cleanup/removed_library_error.hpp"
 #include "core/engine/repetition.hpp"
 #include "core/library/document_text_access.hpp"
@@ -115,14 +116,7 @@ private:
     ++progress().pagesProcessed;
     const library::PageText* text = pageOf(document, pageNumber);
     if (!text) return failPage(file, pageNumber, "The page has no text any more");
-    LibraryPageRequest page;
-    page.cleanup = request_.provider;
-    page.cleanup.ocrText = text->text;
-    page.cleanup.mode = kTextImageMode;
-    page.cleanup.stop = stop_;
-    page.pdf = pdf;
-    page.pageNumber = pageNumber;
-    page.byColumn = text->textSource != library::kTranscriptionTextSource;
+    const LibraryPageRequest page = libraryPageRequest(request_.provider, *text, pdf, stop_);
     try {
       const LibraryPageResult result = cleanLibraryPage([this] { return cleanups_.isRemoved(); }, page);
       addCost(result.cost);
@@ -142,15 +136,7 @@ private:
 
   void store(const std::string& docHash, int pageNumber, const LibraryPageResult& result, bool byColumn,
              const std::string& ocrText) {
-    CleanupRecord record;
-    record.docHash = docHash;
-    record.pageNumber = pageNumber;
-    record.mode = kTextImageMode;
-    record.cleanedText = result.cleanedText;
-    record.model = result.model;
-    record.provider = result.provider;
-    record.createdAt = storage::nowIso();
-    record.cost = result.cost;
+    const CleanupRecord record = cleanupRecordOf(docHash, pageNumber, result);
     if (!saveCleanup(cleanups_, cleanups_.places(), request_.library.id, record, cleanups_.log())) {
       ++progress().pagesFailed;
       progress().lastError = kSaveRefusedMessage;

@@ -2,6 +2,7 @@
 
 #include "core/cleanup/batch_record_file.hpp"
 #include "core/cleanup/clean_page.hpp"
+#include "core/cleanup/library_page_cleanup.hpp"
 #include "core/cleanup/cleanup_record.hpp"
 #include "core/engine/anthropic_client.hpp"
 #include "core/engine/cleanup_prompt.hpp"
@@ -175,15 +176,7 @@ private:
     const auto text = std::find_if(document.pages.begin(), document.pages.end(),
                                    [&](const auto& page) { return page.pageNumber == pageNumber; });
     if (text == document.pages.end() || library::isBlankText(text->text)) return;
-    LibraryPageRequest page;
-    page.cleanup = request_.provider;
-    page.cleanup.ocrText = text->text;
-    page.cleanup.mode = kTextImageMode;
-    page.cleanup.stop = stop_;
-    page.pdf = pdf;
-    page.pageNumber = pageNumber;
-    page.byColumn = text->textSource != library::kTranscriptionTextSource;
-    const PageImages images = preparePageImages(page);
+    const PageImages images = preparePageImages(libraryPageRequest(request_.provider, *text, pdf, stop_));
     if (images.parts) {
       const int parts = static_cast<int>(images.parts->size());
       for (int i = 0; i < parts; ++i) {

@@ -18,7 +18,22 @@ const library::PageText& pageOf(const library::DocumentText& document, const Lib
   throw util::Error(util::ErrorKind::Invalid, page.relativePath + " has no page " + std::to_string(page.pageNumber));
 }
 
-CleanupRecord recordOf(const std::string& docHash, int pageNumber, const LibraryPageResult& result) {
+}  // namespace
+
+LibraryPageRequest libraryPageRequest(const engine::CleanupPageRequest& provider, const library::PageText& text,
+                                      const std::filesystem::path& pdf, std::stop_token stop) {
+  LibraryPageRequest request;
+  request.cleanup = provider;
+  request.cleanup.ocrText = text.text;
+  request.cleanup.mode = kTextImageMode;
+  request.cleanup.stop = std::move(stop);
+  request.pdf = pdf;
+  request.pageNumber = text.pageNumber;
+  request.byColumn = text.textSource != library::kTranscriptionTextSource;
+  return request;
+}
+
+CleanupRecord cleanupRecordOf(const std::string& docHash, int pageNumber, const LibraryPageResult& result) {
   CleanupRecord record;
   record.docHash = docHash;
   record.pageNumber = pageNumber;
@@ -30,8 +45,6 @@ CleanupRecord recordOf(const std::string& docHash, int pageNumber, const Library
   record.cost = result.cost;
   return record;
 }
-
-}  // namespace
 
 StoredPageCleanup cleanAndStorePage(const library::LibraryContext& context, const LibraryPageCleanup& page,
                                     std::stop_token stop) {
@@ -46,17 +59,10 @@ StoredPageCleanup cleanAndStorePage(const library::LibraryContext& context, cons
   if (library::isBlankText(text.text)) throw util::Error(util::ErrorKind::Invalid, kNoPageTextMessage);
 
   LibraryCleanups cleanups(context, page.library.id);
-  LibraryPageRequest request;
-  request.cleanup = page.provider;
-  request.cleanup.ocrText = text.text;
-  request.cleanup.mode = kTextImageMode;
-  request.cleanup.stop = stop;
-  request.pdf = *pdf;
-  request.pageNumber = page.pageNumber;
-  request.byColumn = text.textSource != library::kTranscriptionTextSource;
+  const LibraryPageRequest request = libraryPageRequest(page.provider, text, *pdf, stop);
   const LibraryPageResult result = cleanLibraryPage([&cleanups] { return cleanups.isRemoved(); }, request);
 
-  StoredPageCleanup stored{recordOf(document.docHash, page.pageNumber, result), result.pieces};
+  StoredPageCleanup stored{cleanupRecordOf(document.docHash, page.pageNumber, result), result.pieces};
   if (!saveCleanup(cleanups, cleanups.places(), page.library.id, stored.record, cleanups.log())) {
     throw RemovedLibraryError(result.cost, kSaveRefusedMessage);
   }

@@ -6,6 +6,7 @@
 
 #include "core/cleanup/clean_page.hpp"
 #include "core/cleanup/cleanup_record.hpp"
+#include "core/library/document_text.hpp"
 #include "core/library/library_context.hpp"
 #include "core/library/library_folder.hpp"
 
@@ -28,6 +29,14 @@ struct StoredPageCleanup {
   CleanupRecord record;       // as saved, `createdAt` now
   std::optional<int> pieces;  // the number of parts, when the page was split
 };
+
+// The request that cleans `text` (a page of `pdf`) with `provider`'s settings: with its image,
+// by column unless the page holds an earlier transcription.
+LibraryPageRequest libraryPageRequest(const engine::CleanupPageRequest& provider, const library::PageText& text,
+                                      const std::filesystem::path& pdf, std::stop_token stop);
+
+// The record of a page's clean-up, `createdAt` now.
+CleanupRecord cleanupRecordOf(const std::string& docHash, int pageNumber, const LibraryPageResult& result);
 
 // Blocks for the requests (minutes for a split page); call it off the interface's thread.
 // Throws util::Error (Invalid) when the library folder cannot be read, the file is not in it or
