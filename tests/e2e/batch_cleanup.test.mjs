@@ -1,6 +1,7 @@
-// Batch clean-up of a whole library from the Library tab: the dialog's estimate, a live run
-// against a loopback model server watched and then stopped, and the rest sent as a provider
-// batch job to a fake of Anthropic's batch API, whose summary card is watched until it is back.
+// Batch clean-up from the library browser: two folders selected, the dialog's estimate, a live
+// run against a loopback model server watched and then stopped; then the whole library sent as
+// a provider batch job to a fake of Anthropic's batch API, whose summary cards (in the browser
+// and on the Library tab) are watched until it is back.
 
 import assert from "node:assert/strict";
 import { mkdir, writeFile } from "node:fs/promises";
@@ -65,26 +66,29 @@ after(async () => {
   await batches?.close();
 });
 
-test("a live run of the whole library shows its estimate and progress, and stops when asked", async () => {
+test("a live run of two selected folders shows its estimate and progress, and stops when asked", async () => {
   await clickButton(page, "Library");
-  await clickButton(page, "Batch clean");
+  await (await page.waitForSelector("xpath///button[contains(@class,'library-name')][normalize-space(.)='Gazette']")).click();
+  await (await page.waitForSelector("input[aria-label='Select 1880']")).click();
+  await (await page.waitForSelector("input[aria-label='Select 1881']")).click();
+  await clickButton(page, "Batch clean 2 folders");
   await page.waitForFunction(() => document.querySelector(".cleanup-estimate")?.textContent?.includes("pages") === true, { timeout: 30_000 });
   assert.match(await textOf(page, ".library-dialog-message"), /^About to clean 6 PDFs using .+\. Each page is sent with its image\. Pages already cleaned will be skipped\.$/);
-  assert.equal(await textOf(page, ".cleanup-scope"), "Gazette (6 PDFs)");
+  assert.equal(await textOf(page, ".cleanup-scope"), "1880, 1881 (6 PDFs)");
   assert.match(await textOf(page, ".callout"), /doesn't return per-call cost - the budget cap will not stop the run automatically/);
   await inBothThemes(page, "batch-cleanup-dialog");
 
   await clickButton(page, "Start (cap $1.00)");
   await until(app, async () => (await live())?.progress?.pagesProcessed >= 2, "pages cleaned live");
-  assert.equal((await textOf(page, ".cleanup-headline")).startsWith("Running… Gazette"), true);
+  assert.equal((await textOf(page, ".cleanup-headline")).startsWith("Running… 1880, 1881"), true);
   await inBothThemes(page, "batch-cleanup-live");
   await clickButton(page, "Cancel run");
   await until(app, async () => (await live())?.status === "cancelled", "the run to stop");
-  assert.equal(await textOf(page, ".cleanup-headline"), "Cancelled Gazette (6 PDFs)");
+  assert.equal(await textOf(page, ".cleanup-headline"), "Cancelled 1880, 1881 (6 PDFs)");
   const cleaned = (await live()).progress.pagesCleaned;
   assert.ok(cleaned >= 2 && cleaned < PDFS * PAGES_PER_PDF, `cleaned ${cleaned}`);
   const lines = await logLines(page);
-  assert.ok(lines.some((line) => line.startsWith(`info: Cancelled batch cleanup of Gazette (6 PDFs). ${cleaned} pages cleaned`)), lines.join("\n"));
+  assert.ok(lines.some((line) => line.startsWith(`info: Cancelled batch cleanup of 1880, 1881 (6 PDFs). ${cleaned} pages cleaned`)), lines.join("\n"));
   await clickButton(page, "Done");
   await until(app, async () => (await live()) === null, "the ended run to clear");
 });
@@ -98,7 +102,7 @@ test("the rest goes as a batch job whose card shows it waiting, then back", asyn
     state.updateProviderConfig("anthropic", { apiKey: "sk-ant-test", primaryModel: { ...anthropic.primaryModel, model: "claude-scribe" } });
   });
   await until(app, async () => (await hostCommand(page, "settings_load")).state?.settings?.selectedProvider === "anthropic", "the settings");
-  await clickButton(page, "Batch clean");
+  await clickButton(page, "Batch clean folder");
   await page.waitForSelector(".cleanup-modes button:nth-child(2)");
   await page.click(".cleanup-modes button:nth-child(2)");
   await page.waitForFunction(() => document.querySelector(".cleanup-estimate")?.textContent?.includes("Approximate"), { timeout: 30_000 });
@@ -107,6 +111,9 @@ test("the rest goes as a batch job whose card shows it waiting, then back", asyn
   await until(app, async () => (await records())?.length === 1 && !(await records())[0].uploading, "the batch to be sent");
   await page.waitForSelector(".cleanup-card");
   assert.equal(await textOf(page, ".cleanup-card-title"), "Batch cleanup: Gazette (6 PDFs)");
+  assert.equal(await textOf(page, ".cleanup-card-status"), "Waiting at Anthropic: 0 of 1 jobs back.");
+  await inBothThemes(page, "batch-cleanup-browser-card");
+  await (await page.waitForSelector("button[title='Back to library list']")).click();
   assert.equal(await textOf(page, ".cleanup-card-status"), "Waiting at Anthropic: 0 of 1 jobs back.");
   await inBothThemes(page, "batch-cleanup-cards");
 

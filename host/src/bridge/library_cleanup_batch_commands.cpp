@@ -107,18 +107,25 @@ public:
   }
 
   void startLive(const library::LibraryContext& context, WindowPlan plan, cleanup::LiveRunRequest request) {
-    std::lock_guard lock(mutex_);
-    if (live_ && live_->status == cleanup::LiveRunStatus::Running) {
-      throw util::Error(util::ErrorKind::Invalid, "A batch cleanup is already running.", "Operation");
+    std::jthread previous;
+    {
+      std::lock_guard lock(mutex_);
+      if (live_ && live_->status == cleanup::LiveRunStatus::Running) {
+        throw util::Error(util::ErrorKind::Invalid, "A batch cleanup is already running.", "Operation");
+      }
+      live_.emplace();
+      live_->libraryId = request.library.id;
+      live_->label = request.label;
+      live_->budgetUsd = request.budgetUsd;
+      live_->provider = request.provider.providerName;
+      live_->model = request.provider.modelOverride.value_or(request.provider.primaryModel.model);
+      live_->fileCount = static_cast<long long>(plan.plan->filesChosen);
+      live_->startedAt = storage::nowIso();
+      previous = std::move(liveThread_);
     }
-    live_.emplace();
-    live_->libraryId = request.library.id;
-    live_->label = request.label;
-    live_->budgetUsd = request.budgetUsd;
-    live_->provider = request.provider.providerName;
-    live_->model = request.provider.modelOverride.value_or(request.provider.primaryModel.model);
-    live_->fileCount = static_cast<long long>(plan.plan->filesChosen);
-    live_->startedAt = storage::nowIso();
+    // The run before has ended and only tells the windows so; it takes the lock to do that.
+    if (previous.joinable()) previous.join();
+    std::lock_guard lock(mutex_);
     liveThread_ = std::jthread([this, context, plan = std::move(plan), request = std::move(request)](std::stop_token stop) {
       const cleanup::LiveRunListener listener{[this](const cleanup::LiveRunProgress& progress) { liveProgress(progress); },
                                               context.log};

@@ -7,6 +7,7 @@
 #include "core/cleanup/batch_estimate.hpp"
 #include "core/cleanup/batch_live_run.hpp"
 #include "core/cleanup/batch_record_file.hpp"
+#include "core/cleanup/batch_results.hpp"
 #include "core/cleanup/batch_scope.hpp"
 #include "core/cleanup/batch_sending.hpp"
 #include "core/cleanup/cleanup_store.hpp"
@@ -263,6 +264,38 @@ TEST_P(BatchJobs, StoppingTheSendKeepsCollectingWhatWasSent) {
 
 INSTANTIATE_TEST_SUITE_P(Providers, BatchJobs, ::testing::Values(BatchService::Anthropic, BatchService::Google),
                          [](const auto& info) { return jobs::displayNameOf(info.param); });
+
+struct VerdictCase {
+  const char* name;
+  jobs::ResultItem result;
+  bool optional;
+  std::optional<std::string> text;  // nothing: the page or part fails
+};
+
+jobs::ResultItem blankReply(const char* finish) {
+  return {"c1", std::nullopt, 0.01, finish, "Returned an empty response", false, true};
+}
+
+const VerdictCase kVerdictCases[] = {
+    {"OptionalPartMayBeBlank", blankReply("end_turn"), true, ""},
+    {"WholePageMayNotBeBlank", blankReply("end_turn"), false, std::nullopt},
+    {"OptionalPartCutOffAtTheLimitFails", blankReply("max_tokens"), true, std::nullopt},
+    {"OptionalPartWhoseRequestFailedFails", {"c1", std::nullopt, std::nullopt, std::nullopt, "errored: overloaded", false, false}, true, std::nullopt},
+    {"TextAtTheLimitIsCutOff", {"c1", "Half a page", 0.01, "max_tokens", std::nullopt, false, false}, false, std::nullopt},
+    {"FencesAreRemoved", {"c1", "```\nThe page\n```", 0.01, "end_turn", std::nullopt, false, false}, false, "The page"},
+};
+
+class ResultVerdicts : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(ResultVerdicts, TellABlankAnswerFromAFailure) {
+  CleanupItem item{"abc", 1, 0, 3, GetParam().optional};
+  const ResultVerdict verdict = judgeResult(GetParam().result, item, "claude-a", nullptr);
+  EXPECT_EQ(verdict.text, GetParam().text);
+  EXPECT_EQ(verdict.error.has_value(), !GetParam().text.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, ResultVerdicts, ::testing::ValuesIn(kVerdictCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ImageTokenCase {
   const char* name;

@@ -4,7 +4,6 @@
 import { useState } from "react";
 
 import { useAppState } from "../state/store";
-import { BatchCleanupDialog } from "./batchcleanup/BatchCleanupDialog";
 import * as actions from "./libraryActions";
 import { countLine, indexLabel, indexTitle, isBusy } from "./libraryRules";
 import { ProgressBlock } from "./ProgressBlock";
@@ -43,7 +42,6 @@ export function LibraryRow({ library }: { library: LibraryFolder }) {
   const [renaming, setRenaming] = useState(false);
   const [removal, setRemoval] = useState<{ cleanups: number | null } | null>(null);
   const [deleting, setDeleting] = useState(false);
-  const [cleaning, setCleaning] = useState(false);
   const busy = isBusy(progress);
 
   const finishRename = (name: string | null) => {
@@ -82,15 +80,6 @@ export function LibraryRow({ library }: { library: LibraryFolder }) {
             <BoltIcon />
             {indexLabel(library)}
           </button>
-          <button
-            type="button"
-            className="text-button is-small"
-            title="Batch clean every PDF under this folder (recursive)"
-            disabled={deleting}
-            onClick={() => setCleaning(true)}
-          >
-            Batch clean
-          </button>
           <button type="button" className="text-button is-small" title="Rescan folder" disabled={deleting} onClick={() => actions.rescan(library.id)}>
             Scan
           </button>
@@ -118,9 +107,6 @@ export function LibraryRow({ library }: { library: LibraryFolder }) {
         </div>
       </div>
       {progress && <ProgressBlock progress={progress} cancel={() => actions.cancelRun(library.id)} />}
-      {cleaning && (
-        <BatchCleanupDialog scope={{ libraryId: library.id, folders: [""], files: [] }} onClose={() => setCleaning(false)} />
-      )}
       {removal && (
         <RemoveLibraryDialog
           name={library.name}

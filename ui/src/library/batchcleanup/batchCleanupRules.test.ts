@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 
-import { canStart, cardProgress, cardStatus, estimateSentence, type StartCheck } from "./batchCleanupRules";
+import {
+  canStart,
+  cardProgress,
+  cardStatus,
+  estimateSentence,
+  selectionButtonLabel,
+  selectionScope,
+  type StartCheck,
+} from "./batchCleanupRules";
 import type { RemoteCleanupRecord } from "./types";
 
 function record(partial: Partial<RemoteCleanupRecord>): RemoteCleanupRecord {
@@ -72,4 +80,11 @@ it("adds what the estimate means unless it is still being worked out", () => {
     "About $2.40 for 120 pages at batch prices. Approximate, from each page's OCR text length.",
   );
   expect(estimateSentence("Counting pages…", false)).toBe("Counting pages…");
+});
+
+it("turns the browser's selection into folders and files", () => {
+  const scope = selectionScope("lib", new Set(["d:1880", "f:1881/issue.pdf", "d:1882"]));
+  expect(scope).toEqual({ libraryId: "lib", folders: ["1880", "1882"], files: ["1881/issue.pdf"] });
+  expect(selectionButtonLabel(scope!)).toBe("Batch clean 2 folders, 1 file");
+  expect(selectionScope("lib", new Set())).toBeNull();
 });

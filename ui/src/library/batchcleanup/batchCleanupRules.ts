@@ -2,7 +2,7 @@
 // panel, and the summary cards of batches sent as provider jobs.
 
 import { formatDuration } from "../search/searchRules";
-import type { CleanupUploads, LiveRunState, RemoteCleanupRecord } from "./types";
+import type { CleanupScopeRequest, CleanupUploads, LiveRunState, RemoteCleanupRecord } from "./types";
 
 export const DEFAULT_BUDGET = "1.00";
 
@@ -198,3 +198,20 @@ export function cardProgress(record: RemoteCleanupRecord, uploads: CleanupUpload
 
 export const stopQuestion = (record: RemoteCleanupRecord) =>
   `Stop ${plural(record.jobs.filter((job) => !job.imported).length, "waiting job", "waiting jobs")}?`;
+
+// --- the browser's selection ---
+
+/** The folders ("d:{subpath}") and files ("f:{relativePath}") of a selection, or null when empty. */
+export function selectionScope(libraryId: string, keys: ReadonlySet<string>): CleanupScopeRequest | null {
+  const folders = [...keys].filter((key) => key.startsWith("d:")).map((key) => key.slice(2));
+  const files = [...keys].filter((key) => key.startsWith("f:")).map((key) => key.slice(2));
+  return folders.length + files.length === 0 ? null : { libraryId, folders, files };
+}
+
+/** "Batch clean 2 folders, 1 file". */
+export function selectionButtonLabel(scope: CleanupScopeRequest): string {
+  const parts = [];
+  if (scope.folders.length > 0) parts.push(plural(scope.folders.length, "folder", "folders"));
+  if (scope.files.length > 0) parts.push(plural(scope.files.length, "file", "files"));
+  return `Batch clean ${parts.join(", ")}`;
+}

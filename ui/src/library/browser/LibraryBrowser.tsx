@@ -11,6 +11,8 @@ import { AddSelectionToGroupButton } from "../../groups/AddToGroupButtons";
 import { selectedFiles, selectedFolderCount } from "../../groups/groupRules";
 import { BrowserProgress } from "./BrowserProgress";
 import { BrowserRows } from "./BrowserRows";
+import { BrowserCleanupActions } from "../batchcleanup/BrowserCleanupActions";
+import { CleanupSummaryCards } from "../batchcleanup/CleanupSummaryCards";
 import { clearBrowserSelection, useBrowserSelection } from "./browserSelection";
 import { useBrowseListing, type Listing } from "./useBrowseListing";
 import "../library.css";
@@ -113,9 +115,11 @@ export function LibraryBrowser() {
           Reload
         </button>
         <div className="browser-actions">
+          <BrowserCleanupActions libraryId={target.libraryId} subpath={target.subpath} />
           <AddSelectionToGroupButton files={selectedFiles(listing, target.libraryId, selection.keys)} folderCount={selectedFolderCount(selection.keys)} />
         </div>
       </header>
+      <CleanupSummaryCards libraryId={target.libraryId} />
       <BrowserProgress listing={listing} />
       <Body listing={listing} libraryId={target.libraryId} libraryName={libraryName} subpath={target.subpath} reload={reload} />
     </section>
