@@ -10,9 +10,13 @@ namespace {
 
 using storage::FieldReader;
 using storage::putExtra;
-using storage::putOptional;
 
 constexpr char kRequestPrefix = 'c';
+
+template <typename T>
+void putOptional(RecordJson& json, const char* key, const std::optional<T>& value) {
+  if (value) json[key] = *value;
+}
 
 RecordJson itemJson(const CleanupItem& item) {
   RecordJson json{{"docHash", item.docHash}, {"pageNumber", item.pageNumber}};
@@ -22,15 +26,34 @@ RecordJson itemJson(const CleanupItem& item) {
   return json;
 }
 
-CleanupItem itemOf(const RecordJson& json) {
+// Both JSON flavours: the record file is parsed into std::map objects, since an object of
+// 100,000 request ids in key order would be searched key by key on every insert.
+template <typename J>
+std::optional<int> optionalInt(const J& json, const char* key) {
+  const auto found = json.find(key);
+  if (found == json.end() || found->is_null()) return std::nullopt;
+  return found->template get<int>();
+}
+
+template <typename J>
+CleanupItem itemOf(const J& json) {
   CleanupItem item;
-  FieldReader reader(json);
-  reader.read("docHash", item.docHash);
-  reader.read("pageNumber", item.pageNumber);
-  reader.read("part", item.part);
-  reader.read("parts", item.parts);
-  reader.read("optional", item.optional);
+  item.docHash = json.at("docHash").template get<std::string>();
+  item.pageNumber = json.at("pageNumber").template get<int>();
+  item.part = optionalInt(json, "part");
+  item.parts = optionalInt(json, "parts");
+  const auto optional = json.find("optional");
+  item.optional = optional != json.end() && optional->is_boolean() && optional->template get<bool>();
   return item;
+}
+
+template <typename J>
+void readItems(const J& items, RemoteCleanupRecord& record) {
+  if (!items.is_object()) return;
+  for (const auto& [id, item] : items.items()) {
+    // Ids this version cannot have written are dropped: their results are ignored anyway.
+    if (const auto number = cleanupRequestNumber(id); number && item.is_object()) record.items[*number] = itemOf(item);
+  }
 }
 
 RecordJson partialJson(const PartialPage& page) {
@@ -50,6 +73,14 @@ PartialPage partialOf(const RecordJson& json) {
     page.replies.push_back(reply.is_string() ? std::optional<std::string>(reply.get<std::string>()) : std::nullopt);
   }
   return page;
+}
+
+// Appends without the search for an existing key that RecordJson's operator[] makes: request
+// ids are unique, and a search per id made writing a large record quadratic.
+void appendEntries(RecordJson& object, std::vector<std::pair<std::string, RecordJson>> entries) {
+  auto& container = static_cast<RecordJson::object_t::Container&>(object.get_ref<RecordJson::object_t&>());
+  container.reserve(container.size() + entries.size());
+  for (auto& [key, value] : entries) container.emplace_back(std::move(key), std::move(value));
 }
 
 }  // namespace
@@ -80,8 +111,11 @@ void to_json(RecordJson& json, const RemoteCleanupRecord& record) {
                     {"submittedAt", record.submittedAt}, {"updatedAt", record.updatedAt}};
   putOptional(json, "estimatedCostUsd", record.estimatedCostUsd);
   json["jobs"] = record.jobs;
+  std::vector<std::pair<std::string, RecordJson>> entries;
+  entries.reserve(record.items.size());
+  for (const auto& [number, item] : record.items) entries.emplace_back(cleanupRequestId(number), itemJson(item));
   RecordJson items = RecordJson::object();
-  for (const auto& [number, item] : record.items) items[cleanupRequestId(number)] = itemJson(item);
+  appendEntries(items, std::move(entries));
   json["items"] = std::move(items);
   json["cleaned"] = record.cleaned;
   json["failed"] = record.failed;
@@ -126,13 +160,21 @@ void from_json(const RecordJson& json, RemoteCleanupRecord& record) {
   reader.read("finishedAt", record.finishedAt);
   reader.read("keptNewer", record.keptNewer);
   record.extra = reader.rest();
-  for (const auto& [id, item] : items.items()) {
-    // Ids this version cannot have written are dropped: their results are ignored anyway.
-    if (const auto number = cleanupRequestNumber(id); number && item.is_object()) record.items[*number] = itemOf(item);
-  }
+  readItems(items, record);
   for (const auto& [key, page] : partial.items()) {
     if (page.is_object()) record.partial[key] = partialOf(page);
   }
+}
+
+RemoteCleanupRecord readRemoteCleanupRecord(nlohmann::json entry) {
+  nlohmann::json items;
+  if (entry.is_object() && entry.contains("items")) {
+    items = std::move(entry["items"]);
+    entry.erase("items");
+  }
+  RemoteCleanupRecord record = RecordJson(entry).get<RemoteCleanupRecord>();
+  readItems(items, record);
+  return record;
 }
 
 }  // namespace quillmark::cleanup

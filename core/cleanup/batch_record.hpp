@@ -76,5 +76,8 @@ std::string partialKey(const std::string& docHash, int pageNumber);
 void to_json(RecordJson& json, const RemoteCleanupRecord& record);
 // Throws util::Error (Format) naming the key when a known key has the wrong type.
 void from_json(const RecordJson& json, RemoteCleanupRecord& record);
+// The same from the record file as it is parsed (objects in std::map, fast with many ids).
+// Throws util::Error (Format) or nlohmann::json::exception for a value that is not a record.
+RemoteCleanupRecord readRemoteCleanupRecord(nlohmann::json entry);
 
 }  // namespace quillmark::cleanup

@@ -2,6 +2,7 @@
 
 #include "core/jobs/batch_locks.hpp"
 #include "core/library/library_paths.hpp"
+#include "core/platform/file_bytes.hpp"
 #include "core/platform/json_file.hpp"
 #include "core/platform/named_lock.hpp"
 #include "core/util/error.hpp"
@@ -18,16 +19,19 @@ struct RecordFile {
 
 RecordFile readRecordFile(const std::filesystem::path& workingFolder) {
   RecordFile file;
-  const auto json = platform::readJsonFile(remoteCleanupsFile(workingFolder));
-  if (!json) return file;
-  if (!json->is_array()) {
-    throw util::Error(util::ErrorKind::Format, remoteCleanupsFile(workingFolder).string() + " is not a list of records");
-  }
-  for (const auto& entry : *json) {
+  const std::filesystem::path path = remoteCleanupsFile(workingFolder);
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) return file;
+  std::string text;
+  platform::readFileInto(path, text);
+  // Parsed into std::map objects: a record's items may hold 100,000 request ids.
+  nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_array()) throw util::Error(util::ErrorKind::Format, path.string() + " is not a list of records");
+  for (auto& entry : json) {
     try {
-      file.records.push_back(entry.get<RemoteCleanupRecord>());
+      file.records.push_back(readRemoteCleanupRecord(entry));
     } catch (const std::exception&) {
-      file.unreadable.push_back(entry);
+      file.unreadable.emplace_back(entry);
     }
   }
   return file;
