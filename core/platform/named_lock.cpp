@@ -85,7 +85,7 @@ std::optional<NamedLockGuard> NamedLocks::tryAcquire(const std::string& name) {
   try {
     std::error_code ignored;
     std::filesystem::create_directories(lockFile_.parent_path(), ignored);
-    std::optional<FileLock> file = FileLock::tryAcquire(lockFile_, byteOfName(name));
+    std::optional<FileLock> file = FileLock::tryAcquire(lockFile_, lockByteOfName(name));
     if (!file) {
       releaseName(name);
       return std::nullopt;
