@@ -70,7 +70,8 @@ async function queueLettersAndStart({ workers = 1, folder = letters, rows = 4, s
   await page.waitForSelector(".drop-zone", { timeout: 60_000 });
   await page.evaluate((count) => window.__qmStore.getState().updateSettings({ threadCount: count }), workers);
   await queueFolderAndStart(page, folderAnswers, folder, rows, start);
-  await page.waitForSelector(".processing-view", { timeout: 30_000 });
+  // A run the provider answers at once can reach its summary before the view is looked for.
+  await page.waitForSelector(".processing-view, .results-screen", { timeout: 30_000 });
 }
 
 const counters = () =>
