@@ -15,7 +15,6 @@ std::string plural(std::size_t count) { return count == 1 ? "" : "s"; }
 
 RunParts::RunParts(RunSession& session, const RunServices& services, const RunSetup& setup)
     : session_(session),
-      services_(services),
       keptImages_(setup.keepImages ? std::make_unique<KeptImages>(services.temporaryFolder) : nullptr),
       recognition_(setup.linePositions && services.recognizer
                        ? std::make_unique<lines::PageRecognition>(services.recognizer)

@@ -59,7 +59,6 @@ private:
   void prepareAhead(PageWork& work);
 
   RunSession& session_;
-  const RunServices& services_;
   std::unique_ptr<KeptImages> keptImages_;
   std::unique_ptr<lines::PageRecognition> recognition_;
   TimeTracker tracker_;
