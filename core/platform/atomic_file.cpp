@@ -55,7 +55,33 @@ void syncFolder(const std::filesystem::path& folder) {
   if (dir.get() >= 0) ::fsync(dir.get());
 }
 
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kUuidLength = 36;
+
+std::string temporaryName(const std::filesystem::path& target) {
+  return "." + target.filename().string() + "." + util::randomUuid() + std::string(kTemporarySuffix);
+}
+
+bool isUuid(std::string_view text) {
+  if (text.size() != kUuidLength) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    const char c = text[i];
+    if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string> atomicTemporaryTarget(std::string_view fileName) {
+  if (!fileName.starts_with('.') || !fileName.ends_with(kTemporarySuffix)) return std::nullopt;
+  fileName.remove_prefix(1);
+  fileName.remove_suffix(kTemporarySuffix.size());
+  if (fileName.size() < kUuidLength + 2 || fileName[fileName.size() - kUuidLength - 1] != '.') return std::nullopt;
+  if (!isUuid(fileName.substr(fileName.size() - kUuidLength))) return std::nullopt;
+  return std::string(fileName.substr(0, fileName.size() - kUuidLength - 1));
+}
 
 // Crash points: before the rename the old file is intact and a stray ".*.tmp" may remain;
 // after it the new file is complete. No point leaves an empty or half-written target.
@@ -63,8 +89,7 @@ void writeFileAtomic(const std::filesystem::path& target, std::string_view conte
                      const WrittenFileCheck& checkWritten) {
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  const std::filesystem::path temporary =
-      folder / ("." + target.filename().string() + "." + util::randomUuid() + ".tmp");
+  const std::filesystem::path temporary = folder / temporaryName(target);
 
   FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (file.get() < 0) fail(target, errno);

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillmark::platform {
@@ -18,5 +20,9 @@ using WrittenFileCheck = std::function<void(const std::filesystem::path& written
 // may throw to refuse it (a copy that must open before it may replace anything).
 void writeFileAtomic(const std::filesystem::path& target, std::string_view content,
                      const WrittenFileCheck& checkWritten = {});
+
+// The target's file name when `fileName` is one of writeFileAtomic's temporary files
+// (".{target}.{uuid}.tmp"), which a process killed mid-write leaves behind; else std::nullopt.
+std::optional<std::string> atomicTemporaryTarget(std::string_view fileName);
 
 }  // namespace quillmark::platform

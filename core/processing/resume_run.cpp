@@ -8,6 +8,7 @@
 #include "core/storage/batch_list.hpp"
 #include "core/storage/batch_store.hpp"
 #include "core/storage/damaged_records.hpp"
+#include "core/storage/half_written.hpp"
 #include "core/storage/layout.hpp"
 #include "core/storage/source_folders.hpp"
 
@@ -268,6 +269,7 @@ void resumeFromDisk(RunSession& session, const ResumeRequest& request, const std
   }
   const std::optional<RunLock> lock = lockSavedBatch(session, request);
   if (!lock) return;
+  storage::removeHalfWrittenSaves(storage::batchFolder(*request.workingFolder, request.batchId), lock->fileLock());
   const std::optional<ResumePlan> plan = planResume(session, request, generation);
   if (!plan) return;
   started(true);

@@ -2,6 +2,7 @@
 
 #include "core/storage/batch_id.hpp"
 #include "core/storage/batch_lock.hpp"
+#include "core/storage/half_written.hpp"
 #include "core/storage/batch_removal.hpp"
 #include "core/storage/batch_store.hpp"
 #include "core/storage/iso_time.hpp"
@@ -108,6 +109,7 @@ std::optional<RepairResult> repairBatch(const fs::path& workingFolder, const std
   if (check->damage == BatchDamage::LinkToAnother) throw DamagedBatchError(batchId, *check);
   const auto runLock = tryLockBatchRun(folder);
   if (!runLock) throw util::Error(util::ErrorKind::Invalid, runningRefusal(batchId, "repaired"));
+  removeHalfWrittenSaves(folder, *runLock);
   const auto manifestLock = lockBatchManifest(folder);
   check = checkBatch(workingFolder, batchId);  // as it stands now that nobody else writes
   if (!check || check->damage == BatchDamage::None) return std::nullopt;

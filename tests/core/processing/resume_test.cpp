@@ -56,6 +56,14 @@ protected:
     }
   }
 
+  // What a kill mid-save leaves beside a record.
+  std::filesystem::path plantHalfWrittenRecord() {
+    const auto file = folder_ / "work" / "batches" / kBatchId / "transcriptions" /
+                      ".scan-page-2.json.0f8e2c1a-3b4d-4e5f-8a9b-0c1d2e3f4a5b.tmp";
+    std::ofstream(file) << "{\"fileId\": \"scan-page-2\", \"transcr";
+    return file;
+  }
+
   ResumeRequest request() {
     ResumeRequest resume;
     resume.workingFolder = folder_ / "work";
@@ -76,13 +84,14 @@ protected:
 
 TEST_F(Resume, SendsOnlyMissingPagesLearnsThePageCountAndAddsToTheEarlierCost) {
   writeStoppedBatch();
+  plantHalfWrittenRecord();
   RunSession session(window_.listener());
   EXPECT_TRUE(session.resumeBatch(request()).get());
   session.wait();
 
   EXPECT_EQ(provider_.requestCount(), 3) << "todo.jpg and pages 2 and 3 of scan.pdf";
   const auto batch = folder_ / "work" / "batches" / kBatchId;
-  EXPECT_EQ(filesIn(batch / "transcriptions").size(), 5u);
+  EXPECT_EQ(filesIn(batch / "transcriptions").size(), 5u) << "the half-written record is gone";
   EXPECT_EQ(storage::readTranscription(batch, "done")->transcription, "saved before");
   const storage::BatchManifest saved = *storage::readManifest(folder_ / "work", kBatchId);
   EXPECT_EQ(saved.status, "completed");
@@ -126,6 +135,7 @@ TEST_F(Resume, KeepsAnUnreadablePageRecordBesideTheFreshOneAndSaysSo) {
 
 TEST_F(Resume, AnswersFalseForABatchAnotherRunHoldsOrThatIsMissing) {
   writeStoppedBatch();
+  const auto halfWritten = plantHalfWrittenRecord();
   {
     const auto held = RunLock::tryAcquire(folder_ / "work", kBatchId);
     ASSERT_TRUE(held);
@@ -136,6 +146,7 @@ TEST_F(Resume, AnswersFalseForABatchAnotherRunHoldsOrThatIsMissing) {
   EXPECT_TRUE(window_.logged("error: Batch " + std::string(kBatchId) +
                              " is already being processed in another window or process"));
   EXPECT_EQ(provider_.requestCount(), 0);
+  EXPECT_TRUE(std::filesystem::exists(halfWritten)) << "another run's save may still be under way";
 
   ResumeRequest missing = request();
   missing.batchId = "batch-2026-01-01-100000-absent";

@@ -1,3 +1,5 @@
+#include "core/storage/batch_lock.hpp"
+#include "core/storage/half_written.hpp"
 #include "core/storage/page_store.hpp"
 #include "core/storage/versions.hpp"
 #include "core/util/error.hpp"
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <optional>
 
@@ -162,6 +165,50 @@ TEST_F(PageLock, AnotherProcessWithItsOwnDataFolderIsExcluded) {
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A process killed mid-save leaves ".{name}.{uuid}.tmp" beside the record. Only such leftovers
+// of ours go, and a save still under way (its page lock held) is waited for, not cut short.
+TEST(HalfWrittenSaves, OnlyOurLeftoversGoAndASaveUnderWayIsWaitedFor) {
+  test::WorkingFolderFixture folder;
+  folder.writePage("b", "p1");
+  const auto batch = folder.batch("b");
+  const std::string uuid = "0f8e2c1a-3b4d-4e5f-8a9b-0c1d2e3f4a5b";
+  const auto plant = [](const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "{\"fileId\": \"half";
+    return file;
+  };
+  const std::vector<std::filesystem::path> leftovers = {
+      plant(batch / "transcriptions" / (".p1.json." + uuid + ".tmp")),
+      plant(batch / "transcriptions" / (".p2-page-3.json." + uuid + ".tmp")),
+      plant(batch / (".manifest.json." + uuid + ".tmp")),
+  };
+  const auto oldVersion = plant(batch / "versions" / (".p1_v1.json." + uuid + ".tmp"));
+  std::filesystem::last_write_time(oldVersion, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+  const std::vector<std::filesystem::path> kept = {
+      batch / "transcriptions" / "p1.json",
+      plant(batch / "transcriptions" / ".p1.json.tmp"),
+      plant(batch / "transcriptions" / (".p1.json.0F8E2C1A-3B4D-4E5F-8A9B-0C1D2E3F4A5B.tmp")),
+      plant(batch / "transcriptions" / (".notes.txt." + uuid + ".tmp")),
+      plant(batch / "transcriptions" / ("p1.json." + uuid + ".tmp")),
+      plant(batch / (".config.json." + uuid + ".tmp")),
+      plant(batch / "versions" / (".p1_v2.json." + uuid + ".tmp")),  // young: its page is unknown
+  };
+
+  const auto runLock = tryLockBatchRun(batch);
+  ASSERT_TRUE(runLock);
+  std::optional<platform::FileLock> editorSave = lockBatchPage(batch, "p2-page-3");
+  auto sweep = std::async(std::launch::async, [&] { return removeHalfWrittenSaves(batch, *runLock); });
+  EXPECT_EQ(sweep.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+      << "did not wait for a page save under way";
+  EXPECT_TRUE(std::filesystem::exists(leftovers[1]));
+  editorSave.reset();
+  EXPECT_EQ(sweep.get(), 4);
+
+  for (const auto& file : leftovers) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+  EXPECT_FALSE(std::filesystem::exists(oldVersion));
+  for (const auto& file : kept) EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
 }  // namespace
