@@ -15,16 +15,16 @@ namespace {
 
 constexpr int kBarWidth = 30;
 
-std::string barLine(const nlohmann::ordered_json& stats, const std::string& currentFile) {
-  const int total = stats.value("total", 0);
-  const int done = stats.value("completed", 0) + stats.value("failed", 0);
+std::string barLine(const processing::ProcessingStats& stats, const std::string& currentFile) {
+  const int total = stats.total;
+  const int done = stats.completed + stats.failed;
   const int filled = total > 0 ? std::min(kBarWidth, done * kBarWidth / total) : 0;
   char text[96];
   std::snprintf(text, sizeof text, "[%s%s] %d/%d", std::string(filled, '#').c_str(),
-                std::string(kBarWidth - filled, '.').c_str(), stats.value("completed", 0), total);
+                std::string(kBarWidth - filled, '.').c_str(), stats.completed, total);
   std::string line = text;
-  if (const int failed = stats.value("failed", 0); failed > 0) line += " (" + std::to_string(failed) + " failed)";
-  if (const double cost = stats.value("totalCost", 0.0); cost > 0) {
+  if (const int failed = stats.failed; failed > 0) line += " (" + std::to_string(failed) + " failed)";
+  if (const double cost = stats.totalCost; cost > 0) {
     std::snprintf(text, sizeof text, " $%.4f", cost);
     line += text;
   }
@@ -40,22 +40,18 @@ processing::RunListener RunPrinter::listener() {
   return [this](const processing::RunUpdate& update) { print(update); };
 }
 
-void RunPrinter::drawBar() { showStatus(barLine(stats_, currentFile_)); }
+void RunPrinter::drawBar() { showStatus(barLine(*stats_, currentFile_)); }
 
 void RunPrinter::print(const processing::RunUpdate& update) {
   std::lock_guard lock(mutex_);
-  if (update.fields.contains("processingStats") && update.fields["processingStats"].is_object()) {
-    stats_ = update.fields["processingStats"];
-  }
-  if (update.fields.contains("activeTask") && update.fields["activeTask"].is_object()) {
-    currentFile_ = update.fields["activeTask"].value("currentFile", std::string());
-  }
+  if (const auto& stats = update.fields.processingStats.value()) stats_ = stats;
+  if (const auto& task = update.fields.activeTask.value()) currentFile_ = task->currentFile.value_or("");
   for (const processing::LogEntry& entry : update.logs) {
     if (!terminal_ || entry.level == "warning" || entry.level == "error" || entry.level == "success") {
       printErrorLine(entry.level + ": " + entry.message);
     }
   }
-  if (terminal_ && stats_.is_object()) drawBar();
+  if (terminal_ && stats_) drawBar();
 }
 
 void RunPrinter::finish() {
@@ -70,20 +66,20 @@ int finishRun(processing::RunSession& session, RunPrinter& printer, const Interr
     session.wait();
   }
   printer.finish();
-  const nlohmann::ordered_json batch = session.field("currentBatch");
+  const std::optional<storage::BatchManifest> batch = session.state().currentBatch;
   if (std::getenv("QUILLMARK_RUN_DIAGNOSTICS")) {
     printErrorLine("[Quillmark] manifest writes: " + std::to_string(session.manifestWrites()));
   }
-  if (batch.is_object()) {
+  if (batch) {
     if (json) {
-      printJsonLine(batch);
+      printJsonLine(nlohmann::ordered_json(*batch));
     } else {
-      printLine(batch.value("id", ""));
+      printLine(batch->id);
     }
   }
   if (interrupt.interrupted()) return kExitCancelled;
-  if (!batch.is_object()) return kExitFailed;
-  return batch.value("status", "") == "completed" ? kExitSuccess : kExitSomeFailed;
+  if (!batch) return kExitFailed;
+  return batch->status == "completed" ? kExitSuccess : kExitSomeFailed;
 }
 
 }  // namespace quillmark::cli

@@ -6,10 +6,9 @@
 #include "cli/interrupt.hpp"
 #include "core/processing/run_session.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace quillmark::cli {
@@ -28,7 +27,7 @@ private:
 
   bool terminal_;
   std::mutex mutex_;
-  nlohmann::ordered_json stats_;        // guarded by mutex_
+  std::optional<processing::ProcessingStats> stats_;  // guarded by mutex_
   std::string currentFile_;             // guarded by mutex_
 };
 

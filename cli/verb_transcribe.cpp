@@ -94,10 +94,10 @@ int finishBatchSend(processing::RunSession& session, RunPrinter& printer, const 
     session.wait();
   }
   printer.finish();
-  const nlohmann::ordered_json batch = session.field("currentBatch");
-  if (batch.is_object()) printLine(batch.value("id", ""));
+  const std::optional<storage::BatchManifest> batch = session.state().currentBatch;
+  if (batch) printLine(batch->id);
   if (interrupt.interrupted()) return kExitCancelled;
-  return batch.is_object() ? kExitSuccess : kExitFailed;
+  return batch ? kExitSuccess : kExitFailed;
 }
 
 int runTranscribe(const TranscribeOptions& options, const CommonOptions& common) {

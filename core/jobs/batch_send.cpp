@@ -24,9 +24,7 @@ std::string joined(const std::vector<std::string>& names) {
 void announce(RunSession& session, const storage::BatchManifest& manifest, int pages, BatchService service,
               const std::vector<std::string>& models) {
   RunUpdate update;
-  update.fields = {{"isProcessing", true},
-                   {"processingStats", processing::processingStatsStart(manifest.id, pages, 0, 0)},
-                   {"activeTask", processing::activeTaskStart(manifest, pages, 0, 0)}};
+  update.fields = processing::runStartFields(manifest, pages, 0, 0);
   update.view = "processing";
   update.logs.push_back(processing::stamped(processing::info(
       "Preparing " + pagesWord(pages) + " for a " + displayNameOf(service) + " batch (" + joined(models) +
@@ -69,10 +67,12 @@ void endSend(RunSession& session, const processing::LiveRunRequest& request, Sen
              const SendOutcome& outcome, BatchService service) {
   const bool cancelled = session.cancelRequested();
   RunUpdate update;
-  update.fields = {{"isProcessing", false}, {"activeTask", nullptr}, {"processingStats", nullptr},
-                   {"cancelProcessing", false}};
+  update.fields.isProcessing = false;
+  update.fields.activeTask.clear();
+  update.fields.processingStats.clear();
+  update.fields.cancelProcessing = false;
   if (records.jobCount() == 0) {
-    update.fields["currentBatch"] = nullptr;
+    update.fields.currentBatch.clear();
     update.view = "queue";
     update.logs.push_back(processing::stamped(
         outcome.failure ? processing::error("Batch was not sent: " + *outcome.failure)

@@ -14,8 +14,6 @@
 namespace quillmark::processing {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 storage::NewBatch newBatchOf(const LiveRunRequest& request) {
   storage::NewBatch batch;
   for (const images::QueueFile& file : request.queue) {
@@ -44,9 +42,7 @@ std::optional<int> countPdfPages(const storage::NewBatchFile& file, const LiveRu
 void announceStart(RunSession& session, const LiveRunRequest& request, const storage::BatchManifest& manifest) {
   const int total = plannedPageTotal(manifest, request.pageLimit);
   RunUpdate update;
-  update.fields = {{"isProcessing", true},
-                   {"processingStats", processingStatsStart(manifest.id, total, 0, 0)},
-                   {"activeTask", activeTaskStart(manifest, total, 0, 0)}};
+  update.fields = runStartFields(manifest, total, 0, 0);
   update.view = "processing";
   session.publish(std::move(update));
 }
@@ -92,7 +88,7 @@ std::optional<storage::BatchManifest> createRunBatch(RunSession& session, const 
           [&](const storage::NewBatchFile& file) { return countPdfPages(file, request); });
       session.countManifestWrites(1);
       RunUpdate update;
-      update.fields["currentBatch"] = manifest;
+      update.fields.currentBatch = manifest;
       update.clearResults = true;
       update.logs.push_back(stamped(info("Created batch: " + manifest.name)));
       session.publish(std::move(update));
@@ -102,7 +98,9 @@ std::optional<storage::BatchManifest> createRunBatch(RunSession& session, const 
       session.log(error(std::string("Failed to create batch: ") + failure.what()));
     }
   }
-  session.setFields({{"isProcessing", false}});
+  RunFields ended;
+  ended.isProcessing = false;
+  session.setFields(std::move(ended));
   return std::nullopt;
 }
 

@@ -54,7 +54,7 @@ std::function<void(const engine::RetryWait&)> announceWaits(const RunContext& ru
     LogEntry entry = warning(text);
     entry.fileName = label;
     RunUpdate update;
-    update.fields["retryWait"] = {{"message", text}, {"fileName", label}, {"until", nowMs() + wait.delay.count()}};
+    update.fields.retryWait = RetryCountdown{text, label, nowMs() + wait.delay.count()};
     update.logs.push_back(stamped(std::move(entry)));
     run.session.publish(std::move(update));
   };

@@ -19,8 +19,6 @@
 namespace quillmark::processing {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 struct ResumePlan {
   storage::LoadedBatch batch;
   std::set<std::string> pageIds;
@@ -113,7 +111,7 @@ std::optional<ResumePlan> planResume(RunSession& session, const ResumeRequest& r
 
 void announceResume(RunSession& session, const ResumePlan& plan) {
   RunUpdate update;
-  update.fields["currentBatch"] = plan.batch.manifest;
+  update.fields.currentBatch = plan.batch.manifest;
   update.clearResults = true;
   for (const auto& record : plan.batch.transcriptions) update.results.push_back(record);
   update.logs.push_back(stamped(info("Loaded " + std::to_string(plan.batch.transcriptions.size()) +
@@ -129,9 +127,7 @@ void announceResume(RunSession& session, const ResumePlan& plan) {
   }
   const int saved = static_cast<int>(plan.pageIds.size());
   RunUpdate start;
-  start.fields = {{"isProcessing", true},
-                  {"processingStats", processingStatsStart(plan.batch.manifest.id, saved + toDo, saved, unmatched)},
-                  {"activeTask", activeTaskStart(plan.batch.manifest, saved + toDo, saved, unmatched)}};
+  start.fields = runStartFields(plan.batch.manifest, saved + toDo, saved, unmatched);
   start.view = "processing";
   session.publish(std::move(start));
 }
@@ -211,26 +207,28 @@ void scheduleOutstanding(RunSession& session, RunParts& parts, const ResumePlan&
 }
 
 void endResume(RunSession& session, const ResumeRequest& request, const ResumePlan& plan) {
-  Json stats = session.field("processingStats");
+  ProcessingStats stats = session.state().processingStats.value_or(ProcessingStats{});
   const double earlierCost = plan.batch.manifest.stats.totalCost.value_or(0);
-  const double runCost = stats.value("totalCost", 0.0);
-  session.setFields({{"isProcessing", false}});
+  const double runCost = stats.totalCost;
+  RunFields ended;
+  ended.isProcessing = false;
+  session.setFields(std::move(ended));
   const bool cancelled = session.cancelRequested();
   // A resume adds to what the batch had already cost rather than replacing it.
   const auto finalized = finalizeRun(session, *request.workingFolder, request.batchId, earlierCost + runCost,
                                      "Failed to finalize batch: ");
   if (finalized && !cancelled) session.log(success("Batch saved"));
-  const int total = stats.value("total", 0);
-  const int completed = stats.value("completed", 0);
-  stats["failed"] = std::max(total - completed, finalized ? finalized->stats.failed : 0);
-  stats["endTime"] = nowMs();
+  const int completed = stats.completed;
+  stats.failed = std::max(stats.total - completed, finalized ? finalized->stats.failed : 0);
+  stats.endTime = nowMs();
   RunUpdate update;
-  update.fields = {{"processingStats", stats}, {"activeTask", nullptr}};
-  if (finalized) update.fields["currentBatch"] = *finalized;
+  update.fields.processingStats = stats;
+  update.fields.activeTask.clear();
+  if (finalized) update.fields.currentBatch = *finalized;
   if (cancelled) {
     update.logs.push_back(stamped(info("Processing cancelled with " + std::to_string(completed) +
                                        " completed transcriptions.")));
-    update.fields["cancelProcessing"] = false;
+    update.fields.cancelProcessing = false;
     update.view = completed > 0 ? "results" : "batches";
   } else {
     update.view = "results";

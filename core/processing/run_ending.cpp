@@ -9,8 +9,6 @@
 namespace quillmark::processing {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
@@ -27,9 +25,9 @@ void calibrate(RunSession& session, const LiveRunRequest& request, const RunMode
                double totalCost) {
   if (!request.pageLimit || totalCost <= 0 || completed < 1) return;
   const double perPage = totalCost / completed;
-  session.setFields({{"testRunCalibration",
-                      {{"provider", request.provider.id}, {"models", models.all}, {"pages", completed},
-                       {"costPerPage", perPage}}}});
+  RunFields fields;
+  fields.testRunCalibration = TestRunCalibration{request.provider.id, models.all, completed, perPage};
+  session.setFields(std::move(fields));
   session.log(info("Test run cost $" + fourDecimals(perPage) +
                    " per page. The Start button's estimate now uses this figure."));
 }
@@ -45,7 +43,7 @@ void removeEmptyBatch(const LiveRunRequest& request, const storage::BatchManifes
 void endCancelled(RunSession& session, const LiveRunRequest& request, const storage::BatchManifest& batch,
                   const RunLock* lock, int completed, double totalCost) {
   RunUpdate update;
-  update.fields["activeTask"] = nullptr;
+  update.fields.activeTask.clear();
   if (completed == 0) {
     try {
       removeEmptyBatch(request, batch, lock);
@@ -53,18 +51,18 @@ void endCancelled(RunSession& session, const LiveRunRequest& request, const stor
     } catch (const std::exception& failure) {
       session.log(warning(std::string("Failed to clean up batch: ") + failure.what()));
     }
-    update.fields["currentBatch"] = nullptr;
+    update.fields.currentBatch.clear();
     update.view = "queue";
   } else {
     if (const auto finalized = finalizeRun(session, *request.workingFolder, batch.id, totalCost,
                                            "Failed to save partial batch: ")) {
-      update.fields["currentBatch"] = *finalized;
+      update.fields.currentBatch = *finalized;
       session.log(info("Processing cancelled. " + std::to_string(completed) +
                        " completed transcriptions saved to batch."));
     }
     update.view = "results";
   }
-  update.fields["cancelProcessing"] = false;
+  update.fields.cancelProcessing = false;
   session.publish(std::move(update));
 }
 
@@ -74,11 +72,11 @@ void endNormally(RunSession& session, const LiveRunRequest& request, const stora
       finalizeRun(session, *request.workingFolder, batch.id, totalCost, "Failed to finalize batch: ");
   if (finalized) session.log(success("Batch saved to " + finalized->name));
   RunUpdate update;
-  update.fields["activeTask"] = nullptr;
-  if (finalized) update.fields["currentBatch"] = *finalized;
+  update.fields.activeTask.clear();
+  if (finalized) update.fields.currentBatch = *finalized;
   update.view = "results";
-  update.logs.push_back(
-      stamped(success(completedLine(finalized ? *finalized : outcome.manifest, session.field("processingStats")))));
+  const ProcessingStats stats = session.state().processingStats.value_or(ProcessingStats{});
+  update.logs.push_back(stamped(success(completedLine(finalized ? *finalized : outcome.manifest, stats))));
   session.publish(std::move(update));
 }
 
@@ -105,16 +103,19 @@ int documentPages(const storage::ManifestFile& file) {
   return file.type == "pdf" && file.pageCount && *file.pageCount > 0 ? *file.pageCount : 1;
 }
 
-Json processingStatsStart(const std::string& batchId, int total, int completed, int failed) {
-  return {{"batchId", batchId},   {"total", total},       {"completed", completed},   {"failed", failed},
-          {"versionsCompleted", 0}, {"totalCost", 0.0},     {"startTime", nowMs()}};
-}
-
-Json activeTaskStart(const storage::BatchManifest& manifest, int total, int completed, int failed) {
-  return {{"batchId", manifest.id},
-          {"batchName", manifest.name},
-          {"status", "processing"},
-          {"progress", {{"total", total}, {"completed", completed}, {"failed", failed}, {"totalCost", 0.0}}}};
+RunFields runStartFields(const storage::BatchManifest& manifest, int total, int completed, int failed) {
+  RunFields fields;
+  fields.isProcessing = true;
+  ProcessingStats stats;
+  stats.batchId = manifest.id;
+  stats.total = total;
+  stats.completed = completed;
+  stats.failed = failed;
+  stats.startTime = nowMs();
+  fields.processingStats = std::move(stats);
+  fields.activeTask = ActiveTask{manifest.id, manifest.name, TaskStatus::Processing, {total, completed, failed, 0},
+                                 std::nullopt};
+  return fields;
 }
 
 std::optional<storage::BatchManifest> finalizeRun(RunSession& session, const std::filesystem::path& workingFolder,
@@ -132,13 +133,13 @@ std::optional<storage::BatchManifest> finalizeRun(RunSession& session, const std
   return std::nullopt;
 }
 
-std::string completedLine(const storage::BatchManifest& manifest, const Json& pageStats) {
+std::string completedLine(const storage::BatchManifest& manifest, const ProcessingStats& pageStats) {
   std::string line = "Completed processing " + std::to_string(manifest.stats.completed) + " items (" +
                      std::to_string(manifest.stats.failed) + " failed)";
   // Items are documents: a PDF with one page missing counts as one failed item, which alone
   // would hide the pages that were saved.
-  const int pages = pageStats.value("total", 0);
-  const int saved = pageStats.value("completed", 0);
+  const int pages = pageStats.total;
+  const int saved = pageStats.completed;
   if (pages != manifest.stats.total && saved < pages) {
     line += ": " + std::to_string(saved) + " of " + std::to_string(pages) + " pages saved";
   }
@@ -147,17 +148,21 @@ std::string completedLine(const storage::BatchManifest& manifest, const Json& pa
 
 void endLiveRun(RunSession& session, const LiveRunRequest& request, const storage::BatchManifest& batch,
                 const RunModels& models, const RunOutcome& outcome) {
-  Json stats = session.field("processingStats");
-  stats["endTime"] = nowMs();
-  const int completed = stats.value("completed", 0);
+  ProcessingStats stats = session.state().processingStats.value_or(ProcessingStats{});
+  stats.endTime = nowMs();
+  const int completed = stats.completed;
   // A run that ends on its own has sent every page it was going to: a page not saved by now
   // failed, whether a worker counted it or it was lost with its document, so the summary's
   // failures agree with the batch.
   if (!session.cancelRequested()) {
-    stats["failed"] = std::max(stats.value("failed", 0), stats.value("total", 0) - completed);
+    stats.failed = std::max(stats.failed, stats.total - completed);
   }
-  const double totalCost = stats.value("totalCost", 0.0);
-  session.setFields({{"processingStats", stats}, {"isProcessing", false}, {"currentBatch", outcome.manifest}});
+  const double totalCost = stats.totalCost;
+  RunFields ended;
+  ended.processingStats = std::move(stats);
+  ended.isProcessing = false;
+  ended.currentBatch = outcome.manifest;
+  session.setFields(std::move(ended));
   if (session.cancelRequested()) {
     endCancelled(session, request, batch, outcome.lock, completed, totalCost);
   } else {

@@ -8,8 +8,6 @@
 #include "core/processing/run_session.hpp"
 #include "core/storage/records.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,8 +26,9 @@ RunModels chooseModels(const RunProvider& provider);
 // The pages a document of the batch gives a run: a PDF's known count, else 1.
 int documentPages(const storage::ManifestFile& file);
 
-nlohmann::ordered_json processingStatsStart(const std::string& batchId, int total, int completed, int failed);
-nlohmann::ordered_json activeTaskStart(const storage::BatchManifest& manifest, int total, int completed, int failed);
+// isProcessing, with the counters and the task of a run of `manifest` starting with `completed`
+// of its `total` pages saved and `failed` already lost.
+RunFields runStartFields(const storage::BatchManifest& manifest, int total, int completed, int failed);
 
 struct RunOutcome {
   storage::BatchManifest manifest;  // the saver's, after the final flush
@@ -47,7 +46,7 @@ std::optional<storage::BatchManifest> finalizeRun(RunSession& session, const std
 
 // "Completed processing {completed} items ({failed} failed)", the document counts of the
 // manifest, followed by ": {saved} of {total} pages saved" from the run's page counts
-// (`pageStats`: processingStats) when pages went unsaved that the document counts do not show.
-std::string completedLine(const storage::BatchManifest& manifest, const nlohmann::ordered_json& pageStats);
+// when pages went unsaved that the document counts do not show.
+std::string completedLine(const storage::BatchManifest& manifest, const ProcessingStats& pageStats);
 
 }  // namespace quillmark::processing

@@ -9,19 +9,7 @@
 #include <utility>
 
 namespace quillmark::processing {
-namespace {
-
-using Json = nlohmann::ordered_json;
-
-Json initialState() {
-  return Json{{"isProcessing", false},  {"pauseProcessing", false}, {"cancelProcessing", false},
-              {"activeTask", nullptr},  {"processingStats", nullptr}, {"currentBatch", nullptr},
-              {"testRunCalibration", nullptr}};
-}
-
-}  // namespace
-
-RunSession::RunSession(RunListener listener) : listener_(std::move(listener)), state_(initialState()) {}
+RunSession::RunSession(RunListener listener) : listener_(std::move(listener)) {}
 
 RunSession::~RunSession() {
   cancel();
@@ -36,8 +24,8 @@ bool RunSession::launch(std::function<void()> body) {
     // Each run gets a fresh signal before its thread starts, so a cancel that arrives while
     // the run is still setting up is not lost.
     runStop_ = std::stop_source();
-    state_["pauseProcessing"] = false;
-    state_["cancelProcessing"] = false;
+    state_.pauseProcessing = false;
+    state_.cancelProcessing = false;
   }
   std::lock_guard threads(threadMutex_);
   if (thread_.joinable()) thread_.join();
@@ -49,8 +37,9 @@ bool RunSession::launch(std::function<void()> body) {
       // file of a resume, ...), and the window must not be left showing a live run.
       util::logError(util::kAppTag, std::string("run ended by an unexpected error: ") + failure.what());
       RunUpdate update;
-      update.fields = {{"isProcessing", false}, {"cancelProcessing", false}};
-      if (field("isProcessing") == true) update.fields["activeTask"] = nullptr;
+      update.fields.isProcessing = false;
+      update.fields.cancelProcessing = false;
+      if (state().isProcessing) update.fields.activeTask.clear();
       update.logs.push_back(stamped(error(std::string("Processing failed: ") + failure.what())));
       publish(std::move(update));
     }
@@ -98,45 +87,56 @@ bool RunSession::runAlive() const {
   return alive_;
 }
 
+void RunSession::sendTaskStatus(RunFields fields, TaskStatus status, LogEntry entry) {
+  std::optional<ActiveTask> task = state().activeTask;
+  if (task) task->status = status;
+  if (task) fields.activeTask = *task;
+  if (!task) fields.activeTask.clear();
+  sendChange(std::move(fields), std::move(entry));
+}
+
 void RunSession::pause() {
   if (!runAlive()) return;
-  Json task = field("activeTask");
-  if (task.is_object()) task["status"] = "paused";
-  sendChange({{"pauseProcessing", true}, {"activeTask", task}}, info("Processing paused"));
+  RunFields fields;
+  fields.pauseProcessing = true;
+  sendTaskStatus(std::move(fields), TaskStatus::Paused, info("Processing paused"));
 }
 
 void RunSession::resume() {
   if (!runAlive()) return;
-  Json task = field("activeTask");
-  if (task.is_object()) task["status"] = "processing";
-  sendChange({{"pauseProcessing", false}, {"activeTask", task}}, info("Processing resumed"));
+  RunFields fields;
+  fields.pauseProcessing = false;
+  sendTaskStatus(std::move(fields), TaskStatus::Processing, info("Processing resumed"));
 }
 
 void RunSession::cancel() {
   ++resumeGeneration_;
   {
     std::lock_guard lock(mutex_);
-    if (!alive_ || state_["cancelProcessing"] == true) return;
+    if (!alive_ || state_.cancelProcessing) return;
     runStop_.request_stop();
   }
-  Json task = field("activeTask");
-  if (task.is_object()) task["status"] = "paused";
-  sendChange({{"cancelProcessing", true}, {"activeTask", task}}, warning("Cancelling processing..."));
+  RunFields fields;
+  fields.cancelProcessing = true;
+  sendTaskStatus(std::move(fields), TaskStatus::Paused, warning("Cancelling processing..."));
 }
 
 bool RunSession::cancelRestoredTask(const std::filesystem::path& workingFolder, const std::string& batchId,
                                     const std::string& batchName) {
   ++resumeGeneration_;
   if (runAlive()) return false;
-  setFields({{"cancelProcessing", true}});
+  RunFields cancelling;
+  cancelling.cancelProcessing = true;
+  setFields(std::move(cancelling));
   RunUpdate update;
-  update.fields = {{"activeTask", nullptr}, {"cancelProcessing", false}};
+  update.fields.activeTask.clear();
+  update.fields.cancelProcessing = false;
   try {
     const auto finalized = storage::finalizeBatch(workingFolder, batchId);
     if (!finalized) throw util::Error(util::ErrorKind::Invalid, "Batch " + batchId + " not found");
     countManifestWrites(1);
-    const Json current = field("currentBatch");
-    if (current.is_object() && current.value("id", "") == batchId) update.fields["currentBatch"] = *finalized;
+    const std::optional<storage::BatchManifest> current = state().currentBatch;
+    if (current && current->id == batchId) update.fields.currentBatch = *finalized;
     update.logs.push_back(stamped(info("Processing cancelled: " + batchName)));
   } catch (const std::exception& failure) {
     update.logs.push_back(stamped(error(std::string("Failed to save batch: ") + failure.what())));
@@ -152,20 +152,20 @@ std::stop_token RunSession::runToken() const {
 
 bool RunSession::cancelRequested() const {
   std::lock_guard lock(mutex_);
-  return state_["cancelProcessing"] == true || runStop_.stop_requested();
+  return state_.cancelProcessing || runStop_.stop_requested();
 }
 
 bool RunSession::waitWhilePaused(std::chrono::milliseconds step) {
   std::unique_lock lock(mutex_);
-  const auto cancelled = [&] { return state_["cancelProcessing"] == true || runStop_.stop_requested(); };
-  while (state_["pauseProcessing"] == true && !cancelled()) {
-    pauseChanged_.wait_for(lock, step, [&] { return state_["pauseProcessing"] != true || cancelled(); });
+  const auto cancelled = [&] { return state_.cancelProcessing || runStop_.stop_requested(); };
+  while (state_.pauseProcessing && !cancelled()) {
+    pauseChanged_.wait_for(lock, step, [&] { return !state_.pauseProcessing || cancelled(); });
   }
   return !cancelled();
 }
 
-void RunSession::applyFieldsLocked(const Json& fields) {
-  for (const auto& [name, value] : fields.items()) state_[name] = value;
+void RunSession::applyFieldsLocked(const RunFields& fields) {
+  state_.apply(fields);
   pauseChanged_.notify_all();
 }
 
@@ -178,48 +178,39 @@ void RunSession::publish(RunUpdate update) {
   if (listener_) listener_(update);
 }
 
-void RunSession::sendChange(Json fields, std::optional<LogEntry> entry) {
+void RunSession::sendChange(RunFields fields, std::optional<LogEntry> entry) {
   RunUpdate update;
   update.fields = std::move(fields);
   if (entry) update.logs.push_back(stamped(std::move(*entry)));
   publish(std::move(update));
 }
 
-void RunSession::setFields(Json fields) { sendChange(std::move(fields)); }
+void RunSession::setFields(RunFields fields) { sendChange(std::move(fields)); }
 
-void RunSession::log(LogEntry entry) { sendChange(Json::object(), std::move(entry)); }
+void RunSession::log(LogEntry entry) { sendChange(RunFields{}, std::move(entry)); }
 
-Json RunSession::fields() const {
+RunState RunSession::state() const {
   std::lock_guard lock(mutex_);
   return state_;
-}
-
-Json RunSession::field(const char* name) const {
-  std::lock_guard lock(mutex_);
-  return state_[name];
 }
 
 void RunSession::applyProgress(ProgressDelta delta) {
   RunUpdate update;
   {
     std::lock_guard lock(mutex_);
-    Json& stats = state_["processingStats"];
-    if (stats.is_object()) {
-      stats["completed"] = stats.value("completed", 0) + delta.completed;
-      stats["failed"] = stats.value("failed", 0) + delta.failed;
-      stats["versionsCompleted"] = stats.value("versionsCompleted", 0) + delta.versionsCompleted;
-      if (delta.cost > 0) stats["totalCost"] = stats.value("totalCost", 0.0) + delta.cost;
-      update.fields["processingStats"] = stats;
+    if (ProcessingStats* stats = state_.processingStats ? &*state_.processingStats : nullptr) {
+      stats->completed += delta.completed;
+      stats->failed += delta.failed;
+      stats->versionsCompleted += delta.versionsCompleted;
+      if (delta.cost > 0) stats->totalCost += delta.cost;
+      update.fields.processingStats = *stats;
     }
-    Json& task = state_["activeTask"];
-    if (task.is_object()) {
-      Json& progress = task["progress"];
-      progress["completed"] = progress.value("completed", 0) + delta.completed;
-      progress["failed"] = progress.value("failed", 0) + delta.failed;
-      progress["totalCost"] = progress.value("totalCost", 0.0) + delta.cost;
-      if (delta.currentFile && delta.currentFile->empty()) task.erase("currentFile");
-      if (delta.currentFile && !delta.currentFile->empty()) task["currentFile"] = *delta.currentFile;
-      update.fields["activeTask"] = task;
+    if (ActiveTask* task = state_.activeTask ? &*state_.activeTask : nullptr) {
+      task->progress.completed += delta.completed;
+      task->progress.failed += delta.failed;
+      task->progress.totalCost += delta.cost;
+      if (delta.currentFile) task->currentFile = delta.currentFile->empty() ? std::nullopt : delta.currentFile;
+      update.fields.activeTask = *task;
     }
   }
   update.results = std::move(delta.results);
@@ -229,21 +220,19 @@ void RunSession::applyProgress(ProgressDelta delta) {
 }
 
 void RunSession::raiseTotal(int total) {
-  Json fields = Json::object();
+  RunFields fields;
   {
     std::lock_guard lock(mutex_);
-    Json& stats = state_["processingStats"];
-    if (stats.is_object() && stats.value("total", 0) < total) {
-      stats["total"] = total;
-      fields["processingStats"] = stats;
+    if (state_.processingStats && state_.processingStats->total < total) {
+      state_.processingStats->total = total;
+      fields.processingStats = *state_.processingStats;
     }
-    Json& task = state_["activeTask"];
-    if (task.is_object() && task["progress"].value("total", 0) < total) {
-      task["progress"]["total"] = total;
-      fields["activeTask"] = task;
+    if (state_.activeTask && state_.activeTask->progress.total < total) {
+      state_.activeTask->progress.total = total;
+      fields.activeTask = *state_.activeTask;
     }
   }
-  if (!fields.empty()) setFields(std::move(fields));
+  if (fields.processingStats.changed() || fields.activeTask.changed()) setFields(std::move(fields));
 }
 
 void RunSession::growTotal(int extra) {
@@ -251,8 +240,7 @@ void RunSession::growTotal(int extra) {
   int total = 0;
   {
     std::lock_guard lock(mutex_);
-    const Json& stats = state_["processingStats"];
-    total = (stats.is_object() ? stats.value("total", 0) : 0) + extra;
+    total = (state_.processingStats ? state_.processingStats->total : 0) + extra;
   }
   raiseTotal(total);
 }

@@ -7,9 +7,8 @@
 #include "core/processing/log_entry.hpp"
 #include "core/processing/progress_batcher.hpp"
 #include "core/processing/run_request.hpp"
+#include "core/processing/run_state.hpp"
 #include "core/processing/run_update.hpp"
-
-#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -57,9 +56,8 @@ public:
   // Times the runs of this session wrote their batch's manifest (creation, saves, finalize).
   int manifestWrites() const { return manifestWrites_.load(); }
 
-  // The store fields: isProcessing, pauseProcessing, cancelProcessing, activeTask,
-  // processingStats, currentBatch, testRunCalibration.
-  nlohmann::ordered_json fields() const;
+  // The run fields of the window's store, as they stand.
+  RunState state() const;
 
   // --- Used by the run code on the run thread and the worker threads ---
 
@@ -72,9 +70,8 @@ public:
 
   // Sends `update` after taking its fields into the session's state.
   void publish(RunUpdate update);
-  void setFields(nlohmann::ordered_json fields);
+  void setFields(RunFields fields);
   void log(LogEntry entry);
-  nlohmann::ordered_json field(const char* name) const;
   // The batcher's sink: adds counts to processingStats and activeTask's progress.
   void applyProgress(ProgressDelta delta);
   // Raises the totals of processingStats and activeTask to `total` when it is larger; with
@@ -85,14 +82,16 @@ public:
 
 private:
   bool launch(std::function<void()> body);
-  void applyFieldsLocked(const nlohmann::ordered_json& fields);
-  void sendChange(nlohmann::ordered_json fields, std::optional<LogEntry> entry = std::nullopt);
+  void applyFieldsLocked(const RunFields& fields);
+  void sendChange(RunFields fields, std::optional<LogEntry> entry = std::nullopt);
+  // Sets the task's status, when there is a task, and sends it with `fields`.
+  void sendTaskStatus(RunFields fields, TaskStatus status, LogEntry entry);
 
   RunListener listener_;
   std::mutex sendMutex_;  // keeps updates in the order their changes were made
   mutable std::mutex mutex_;
   std::condition_variable_any pauseChanged_;
-  nlohmann::ordered_json state_;  // guarded by mutex_
+  RunState state_;                // guarded by mutex_
   std::stop_source runStop_;      // guarded by mutex_
   bool alive_ = false;            // guarded by mutex_
   std::atomic<int> resumeGeneration_{0};

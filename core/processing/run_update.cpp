@@ -3,7 +3,7 @@
 namespace quillmark::processing {
 
 nlohmann::ordered_json RunUpdate::toJson() const {
-  nlohmann::ordered_json json = {{"fields", fields}, {"clearResults", clearResults}};
+  nlohmann::ordered_json json = {{"fields", runFieldsToJson(fields)}, {"clearResults", clearResults}};
   json["results"] = nlohmann::ordered_json::array();
   for (const auto& record : results) json["results"].push_back(record);
   json["logs"] = nlohmann::ordered_json::array();

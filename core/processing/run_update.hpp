@@ -4,6 +4,7 @@
 
 #include "core/processing/log_entry.hpp"
 #include "core/processing/progress_batcher.hpp"
+#include "core/processing/run_state.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -15,9 +16,7 @@
 namespace quillmark::processing {
 
 struct RunUpdate {
-  // Any of isProcessing, pauseProcessing, cancelProcessing, activeTask, processingStats,
-  // currentBatch, testRunCalibration; null clears a field.
-  nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+  RunFields fields;
   bool clearResults = false;                    // before `results` are appended
   std::vector<nlohmann::ordered_json> results;  // page records, appended to `results`
   std::vector<LogEntry> logs;                   // stamped

@@ -162,7 +162,7 @@ void addRunCommands(CommandTable& table) {
   });
   // run_state {} -> the run fields of this window's store, for a page that reloads mid-run.
   table.add("run_state", [](const Json&, CommandContext& context) {
-    return Json(sessions().forWindow(context)->fields());
+    return Json(processing::runStateToJson(sessions().forWindow(context)->state()));
   });
   // run_lock_held {batchId} -> whether a window or quillmark-cli is running that batch now.
   table.add("run_lock_held", [](const Json& args, CommandContext&) {

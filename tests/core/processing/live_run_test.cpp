@@ -244,8 +244,8 @@ TEST_F(LiveRun, APageWhoseRecordCannotBeWrittenIsAFailureNotACompletion) {
   const auto inner = blocking.listener();
   const std::filesystem::path work = folder_ / "work";
   RunSession session([&](const RunUpdate& update) {
-    if (update.fields.contains("currentBatch") && update.fields["currentBatch"].is_object()) {
-      const std::string id = update.fields["currentBatch"]["id"];
+    if (const auto& batch = update.fields.currentBatch.value()) {
+      const std::string id = batch->id;
       std::filesystem::create_directories(work / "batches" / id / "transcriptions" / "bad.json");
     }
     inner(update);

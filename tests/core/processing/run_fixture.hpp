@@ -47,8 +47,10 @@ public:
     return [this](const RunUpdate& update) {
       std::lock_guard lock(mutex_);
       for (const auto& entry : update.logs) logs_.push_back(entry.level + ": " + entry.message);
-      for (const auto& [name, value] : update.fields.items()) fields_[name] = value;
-      if (update.fields.contains("processingStats")) noteTotal(update.fields["processingStats"]);
+      // The fields as the window reads them, keys and all.
+      const nlohmann::ordered_json fields = runFieldsToJson(update.fields);
+      for (const auto& [name, value] : fields.items()) fields_[name] = value;
+      if (fields.contains("processingStats")) noteTotal(fields["processingStats"]);
       results_ += static_cast<int>(update.results.size());
       if (update.clearResults) results_ = static_cast<int>(update.results.size());
       if (update.view) views_.push_back(*update.view);

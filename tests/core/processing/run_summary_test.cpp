@@ -23,7 +23,9 @@ TEST_P(RunSummary, SaysWhatWasSaved) {
   manifest.stats.total = c.documents;
   manifest.stats.completed = c.completedDocuments;
   manifest.stats.failed = c.failedDocuments;
-  const nlohmann::ordered_json pageStats = {{"total", c.pages}, {"completed", c.savedPages}};
+  ProcessingStats pageStats;
+  pageStats.total = c.pages;
+  pageStats.completed = c.savedPages;
   EXPECT_EQ(completedLine(manifest, pageStats), c.line);
 }
 
