@@ -83,7 +83,7 @@ export function BatchCleanupDialog({ scope, onClose }: Props) {
 
   return (
     <div className="library-dialog-backdrop" onClick={close}>
-      <div className="card library-dialog cleanup-dialog" role="dialog" aria-modal="true" aria-labelledby="cleanup-title" onClick={(event) => event.stopPropagation()}>
+      <div className="card library-dialog batch-cleanup-dialog" role="dialog" aria-modal="true" aria-labelledby="cleanup-title" onClick={(event) => event.stopPropagation()}>
         <header className="cleanup-dialog-head">
           <div>
             <h3 id="cleanup-title" className="section-title">

@@ -1,21 +1,24 @@
 // The browser's batch clean-up buttons: the folder shown with every PDF below it, or what is
-// selected in it; each opens the batch clean-up dialog.
+// selected in it; each opens the batch clean-up dialog, which is also where a file row's bolt
+// opens it.
 
-import { useState } from "react";
+import { useEffect } from "react";
 
 import { useBrowserSelection } from "../browser/browserSelection";
 import { selectionButtonLabel, selectionScope } from "./batchCleanupRules";
+import { openBatchCleanup, useOpenBatchCleanup } from "./batchCleanupOpen";
 import { BatchCleanupDialog } from "./BatchCleanupDialog";
-import type { CleanupScopeRequest } from "./types";
 
 export function BrowserCleanupActions({ libraryId, subpath }: { libraryId: string; subpath: string }) {
   const selection = useBrowserSelection();
-  const [scope, setScope] = useState<CleanupScopeRequest | null>(null);
+  const scope = useOpenBatchCleanup();
+  // Leaving the browser closes its dialog.
+  useEffect(() => () => openBatchCleanup(null), []);
   const selected = selection.libraryId === libraryId ? selectionScope(libraryId, selection.keys) : null;
   return (
     <>
       {selected && (
-        <button type="button" className="secondary-button is-small" onClick={() => setScope(selected)}>
+        <button type="button" className="secondary-button is-small" onClick={() => openBatchCleanup(selected)}>
           {selectionButtonLabel(selected)}
         </button>
       )}
@@ -23,11 +26,11 @@ export function BrowserCleanupActions({ libraryId, subpath }: { libraryId: strin
         type="button"
         className="secondary-button is-small"
         title="Batch clean every PDF under this folder (recursive)"
-        onClick={() => setScope({ libraryId, folders: [subpath], files: [] })}
+        onClick={() => openBatchCleanup({ libraryId, folders: [subpath], files: [] })}
       >
         Batch clean folder
       </button>
-      {scope && <BatchCleanupDialog scope={scope} onClose={() => setScope(null)} />}
+      {scope && <BatchCleanupDialog scope={scope} onClose={() => openBatchCleanup(null)} />}
     </>
   );
 }

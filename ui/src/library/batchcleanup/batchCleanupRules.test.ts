@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import {
+  aboutLine,
   canStart,
   cardProgress,
   cardStatus,
@@ -73,6 +74,13 @@ describe("start button", () => {
   ])("%s", (_name, check, enabled) => {
     expect(canStart(check)).toBe(enabled);
   });
+});
+
+it.each([
+  [1, true, "About to clean 1 PDF using Google. Each page is sent with its image. Pages already cleaned will be skipped."],
+  [3, false, "About to clean 3 PDFs using Google. Each page is sent with its image. Pages already cleaned will be re-cleaned."],
+])("tells what %i PDFs will be cleaned", (files, skip, line) => {
+  expect(aboutLine(files, "Google", skip)).toBe(line);
 });
 
 it("adds what the estimate means unless it is still being worked out", () => {

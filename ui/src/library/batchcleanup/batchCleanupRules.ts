@@ -27,7 +27,7 @@ export function parseBudget(text: string): number | null {
 
 export function aboutLine(fileCount: number, provider: string, skipCleaned: boolean): string {
   return (
-    `About to clean ${fileCount} PDFs using ${provider}. Each page is sent with its image. ` +
+    `About to clean ${plural(fileCount, "PDF", "PDFs")} using ${provider}. Each page is sent with its image. ` +
     `Pages already cleaned will ${skipCleaned ? "be skipped" : "be re-cleaned"}.`
   );
 }

@@ -4,6 +4,7 @@
 import { useState } from "react";
 
 import { GroupDots } from "../../groups/GroupDots";
+import { FileCleanupButton } from "../batchcleanup/FileCleanupButton";
 import type { BrowseFileRow, BrowseStatus, BrowseSubfolder } from "../viewer/types";
 import { clickSelection, displayKeys, fileKey, fileStatus, folderKey, folderStatus, formatSize } from "./browserRules";
 import { setBrowserSelection, useBrowserSelection } from "./browserSelection";
@@ -98,6 +99,7 @@ export function BrowserRows({ libraryId, subfolders, files, status, onOpenFolder
         trailing={<GroupDots libraryId={libraryId} docHash={file.docHash} />}
         details={`${formatSize(file.size)} · ${localDate(file.lastModified)}`}
         status={fileState}
+        actions={<FileCleanupButton libraryId={libraryId} relativePath={file.relativePath} />}
       />,
     );
   }

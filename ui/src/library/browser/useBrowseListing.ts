@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { bridge, invoke } from "../../bootstrap/bridge";
+import { useBatchCleanupChanges } from "../batchcleanup/useBatchCleanupChanges";
 import { ENDED_EVENT } from "../libraryEvents";
 import type { BrowseEvent, BrowseFileRow, BrowseStatus, BrowseSubfolder } from "../viewer/types";
 import { byName } from "./browserRules";
@@ -71,6 +72,7 @@ export function useBrowseListing(libraryId: string | null, subpath: string, relo
   const [runsEnded, setRunsEnded] = useState(0);
   const token = useRef<number | null>(null);
   const early = useRef<BrowseEvent[]>([]);
+  const batchCleanup = useBatchCleanupChanges(libraryId);
 
   const readStatus = useCallback(() => {
     if (!libraryId) return;
@@ -108,7 +110,10 @@ export function useBrowseListing(libraryId: string | null, subpath: string, relo
       live = false;
       stop();
     };
-  }, [libraryId, subpath, reloadKey, runsEnded, readStatus]);
+  }, [libraryId, subpath, reloadKey, runsEnded, batchCleanup.runEnded, readStatus]);
+
+  // Pages a batch clean-up saved change the rows' status.
+  useEffect(readStatus, [batchCleanup.cleaned, readStatus]);
 
   // Clean-ups saved or deleted anywhere change the status; a run of the library that ends may
   // have cached texts and clean-ups, so the folder is listed again.

@@ -1,0 +1,27 @@
+// What the browser of a library watches of its batch clean-ups: the pages a live run or the
+// collected batch jobs have cleaned (the rows' clean-up status is read again when they grow),
+// and the end of a live run (its planning may have counted pages afresh, so the folder is
+// listed again).
+
+import { useAppState } from "../../state/store";
+
+export interface BatchCleanupChanges {
+  /** Changes whenever the live run or a batch record of the library has cleaned more pages. */
+  cleaned: string;
+  /** The start of the library's live run once it has ended; null while none has. */
+  runEnded: string | null;
+}
+
+export function useBatchCleanupChanges(libraryId: string | null): BatchCleanupChanges {
+  const cleaned = useAppState((state) => {
+    const live = state.libraryBatchCleanup;
+    const liveCleaned = live && live.libraryId === libraryId ? live.progress.pagesCleaned : 0;
+    const records = state.libraryRemoteCleanups.filter((record) => record.libraryId === libraryId);
+    return [liveCleaned, ...records.map((record) => record.cleaned)].join(",");
+  });
+  const runEnded = useAppState((state) => {
+    const live = state.libraryBatchCleanup;
+    return live && live.libraryId === libraryId && live.status !== "running" ? live.startedAt : null;
+  });
+  return { cleaned, runEnded };
+}
