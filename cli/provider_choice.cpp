@@ -7,12 +7,12 @@
 #include "core/images/image_codec.hpp"
 #include "core/images/pixel_budget.hpp"
 #include "core/frontend/app_settings.hpp"
+#include "core/frontend/cleanup_request.hpp"
 #include "core/platform/credential_store.hpp"
 #include "core/platform/file_bytes.hpp"
 #include "core/state/providers.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/error.hpp"
-
 
 #include <algorithm>
 #include <cstdlib>
@@ -104,13 +104,8 @@ std::string readImageFile(const std::string& path) {
 std::string pageImageBase64(const std::string& path) { return util::base64Encode(jpegBytes(path)); }
 
 engine::CleanupPageRequest cleanupRequestFor(const ProviderChoice& choice) {
-  engine::CleanupPageRequest request;
-  request.providerName = choice.provider;
-  request.apiKey = choice.apiKey;
-  request.baseUrl = choice.baseUrl;
-  request.primaryModel = choice.model;
-  if (!choice.cleanupPrompt.empty()) request.promptTemplate = choice.cleanupPrompt;
-  return request;
+  return frontend::cleanupRequest(choice.settings, choice.provider, choice.apiKey,
+                                  {.model = choice.chosenModel, .baseUrl = choice.baseUrl});
 }
 
 std::string dollars(const std::optional<double>& cost) {
@@ -137,7 +132,9 @@ ProviderChoice chooseProvider(const ProviderFlags& flags) {
   choice.baseUrl = flags.baseUrl.value_or(stored.baseUrl);
   if (!choice.baseUrl.empty() && !info->serverAddress) throw UsageError{"--base-url is for --provider local"};
   choice.cleanupPrompt = settings.cleanupPrompt;
+  choice.chosenModel = flags.model;
   choice.apiKey = requireApiKey(id);
+  choice.settings = settings;
   return choice;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/flags.hpp"
 #include "core/engine/cleanup_page.hpp"
 #include "core/engine/model_settings.hpp"
+#include "core/frontend/app_settings.hpp"
 #include "core/state/providers.hpp"
 
 #include <optional>
@@ -21,6 +22,8 @@ struct ProviderChoice {
   engine::ModelSettings model;          // the provider's primary model settings
   engine::ModelSettings fallbackModel;  // and its fallback model's
   std::string cleanupPrompt;    // the clean-up template in use; empty means the default
+  std::optional<std::string> chosenModel;  // --model, over the primary model
+  frontend::AppSettings settings;          // as read for this choice
 };
 
 // --provider ID, --model M and --base-url URL as given.

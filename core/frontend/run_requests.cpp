@@ -11,10 +11,6 @@
 namespace quillmark::frontend {
 namespace {
 
-platform::CredentialStore& credentialsOf(const FrontendContext& context) {
-  return context.credentials ? *context.credentials : platform::systemCredentialStore();
-}
-
 // A missing key is the provider's to refuse: the run starts and its pages say why they failed,
 // as they would for a key the provider no longer accepts.
 std::string keyFor(const std::string& provider, const std::optional<std::string>& given,
@@ -35,6 +31,10 @@ processing::RunProvider runProvider(const AppSettings& settings, const std::stri
 }
 
 }  // namespace
+
+platform::CredentialStore& credentialsOf(const FrontendContext& context) {
+  return context.credentials ? *context.credentials : platform::systemCredentialStore();
+}
 
 std::string runProviderId(const AppSettings& settings, const std::optional<std::string>& chosen) {
   const std::string id = chosen && !chosen->empty() ? *chosen : settings.selectedProvider;

@@ -25,6 +25,9 @@ struct FrontendContext {
   platform::CredentialStore* credentials = nullptr;  // null: the system's store
 };
 
+// The context's credential store: the one it names, else the system's.
+platform::CredentialStore& credentialsOf(const FrontendContext& context);
+
 // A live run's choices over the settings; each empty one takes the setting.
 struct RunOverrides {
   std::optional<std::string> provider = {};

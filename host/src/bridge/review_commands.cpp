@@ -11,11 +11,9 @@
 #include "host/src/bridge/window_stops.hpp"
 
 #include "core/engine/stop_kind.hpp"
-#include "core/frontend/api_key.hpp"
+#include "core/frontend/reprocess_request.hpp"
 #include "core/images/source_page.hpp"
 #include "core/lines/line_mapping.hpp"
-#include "core/platform/app_database.hpp"
-#include "core/platform/credential_store.hpp"
 #include "core/review/batch_search.hpp"
 #include "core/review/page_overlay.hpp"
 #include "core/review/page_save.hpp"
@@ -219,20 +217,10 @@ WindowStops& windowReprocessing() {
 // editor_reprocess_cancel or the window closing: the versions saved by then stay on disk and
 // the reply says it was cancelled.
 Json editorReprocess(const Json& args, CommandContext& context) {
-  const frontend::AppSettings settings = currentSettings();
-  const std::string& providerId = settings.selectedProvider;
-  review::ReprocessRequest request;
-  request.workingFolder = workingFolder();
-  request.batchId = stringArg(args, "batchId");
-  request.pageId = stringArg(args, "pageId");
-  auto store = rememberedFolders();
-  request.sourceFolder = storage::getSourceFolder(store, request.batchId);
-  request.providerId = providerId;
-  request.settings = settings.provider(providerId);
-  request.settings.apiKey = frontend::findApiKey(providerId, platform::systemCredentialStore()).value_or("");
-  request.models = args.value("models", std::vector<std::string>{});
-  request.linePositions = settings.linePositions;
-  request.recognizer = &platform::systemTextRecognizer();
+  review::ReprocessRequest request = frontend::reprocessRequest(
+      currentSettings(),
+      {stringArg(args, "batchId"), stringArg(args, "pageId"), args.value("models", std::vector<std::string>{})},
+      coreContext());
   HostServices* services = context.services;
   const std::string window = context.windowLabel;
   request.log = [services, window](const processing::LogEntry& entry) {

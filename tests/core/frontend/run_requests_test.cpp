@@ -2,6 +2,8 @@
 // over them, the key rule, and the test run's documents.
 
 #include "core/frontend/api_key.hpp"
+#include "core/frontend/cleanup_request.hpp"
+#include "core/frontend/reprocess_request.hpp"
 #include "core/frontend/run_requests.hpp"
 #include "core/frontend/source_folder.hpp"
 #include "core/frontend/test_run.hpp"
@@ -172,6 +174,87 @@ TEST(TestRun, TakesTheDocumentsOfTheFirstPages) {
   EXPECT_EQ(names(request.queue), (std::vector<std::string>{"p.pdf", "a.jpg"}));
   EXPECT_EQ(request.pageLimit, 5);
 }
+
+// The editor's reprocessing sends the page with the selected provider and its key, the models the
+// editor chose, and the settings' line positions.
+TEST(ReprocessRequest, TheSelectedProviderWithTheEditorsModels) {
+  FakeCredentials keys(std::map<std::string, std::string>{{"apiKey.anthropic", "sk-ant"}});
+  const AppSettings settings = settingsWith({{"selectedProvider", "anthropic"}, {"linePositions", true}});
+  const FrontendContext context{.workingFolder = fs::path("/work"), .credentials = &keys};
+  const auto request = reprocessRequest(settings, {"b1", "p1", {"m/one", "m/two"}}, context);
+  EXPECT_EQ(request.workingFolder, fs::path("/work"));
+  EXPECT_EQ(request.batchId, "b1");
+  EXPECT_EQ(request.pageId, "p1");
+  EXPECT_EQ(request.providerId, "anthropic");
+  EXPECT_EQ(request.settings.apiKey, "sk-ant");
+  EXPECT_EQ(request.settings.primaryModel.model, settings.provider("anthropic").primaryModel.model);
+  EXPECT_EQ(request.models, (std::vector<std::string>{"m/one", "m/two"}));
+  EXPECT_TRUE(request.linePositions);
+  EXPECT_NE(request.recognizer, nullptr);
+
+  try {
+    reprocessRequest(settings, {"b1", "p1", {}}, {.credentials = &keys});
+    ADD_FAILURE() << "a reprocessing without a working folder was built";
+  } catch (const util::Error& error) {
+    EXPECT_EQ(error.kind(), util::ErrorKind::Invalid);
+    EXPECT_STREQ(error.what(), "No working folder is set");
+  }
+}
+
+// The viewer's dialog and quillmark-cli build the clean-up the same way: a chosen model goes out
+// in place of the primary model's name and keeps its other settings; an address only for a local
+// server; the settings' prompt.
+TEST(CleanupRequest, ChoicesOverTheSettings) {
+  const AppSettings settings = settingsWith(
+      {{"cleanupPrompt", "Tidy {text}"},
+       {"providers", {{"openai", {{"primaryModel", {{"maxTokens", 900}, {"maxTokensEnabled", true}}}}}}}});
+  const auto chosen = cleanupRequest(settings, "openai", "sk-1", {.model = "gpt-x", .baseUrl = "http://127.0.0.1:1/v1"});
+  EXPECT_EQ(chosen.providerName, "openai");
+  EXPECT_EQ(chosen.apiKey, "sk-1");
+  EXPECT_EQ(chosen.modelOverride, "gpt-x");
+  EXPECT_EQ(chosen.primaryModel.model, settings.provider("openai").primaryModel.model);
+  EXPECT_EQ(engine::cleanupModelSettings(chosen).model, "gpt-x");
+  EXPECT_EQ(engine::cleanupModelSettings(chosen).maxTokens, 900);
+  EXPECT_EQ(chosen.baseUrl, "") << "only a local server takes an address";
+  EXPECT_EQ(chosen.promptTemplate, "Tidy {text}");
+
+  const auto local = cleanupRequest(settings, "local", "", {.baseUrl = "http://127.0.0.1:1/v1"});
+  EXPECT_EQ(local.baseUrl, "http://127.0.0.1:1/v1");
+  EXPECT_EQ(local.modelOverride, std::nullopt);
+}
+
+struct ViewerCleanupCase {
+  const char* name;
+  const char* provider;
+  std::map<std::string, std::string> stored;
+  const char* failure;  // the error's name, or "" when the request is built
+};
+
+class ViewerCleanup : public ::testing::TestWithParam<ViewerCleanupCase> {};
+
+TEST_P(ViewerCleanup, TheSelectedProviderNeedsItsKey) {
+  const ViewerCleanupCase& c = GetParam();
+  FakeCredentials keys(c.stored);
+  const AppSettings settings = settingsWith({});
+  AppSettings selected = settings;
+  selected.selectedProvider = c.provider;
+  try {
+    const auto request = cleanupPageRequest(selected, keys, "picked");
+    EXPECT_STREQ(c.failure, "");
+    EXPECT_EQ(request.providerName, c.provider);
+    EXPECT_EQ(request.modelOverride, "picked");
+  } catch (const util::Error& error) {
+    EXPECT_EQ(error.name(), c.failure) << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ViewerCleanup,
+    ::testing::Values(ViewerCleanupCase{"stored_key", "openai", {{"apiKey.openai", "sk-1"}}, ""},
+                      ViewerCleanupCase{"no_key", "anthropic", {}, "NoApiKey"},
+                      ViewerCleanupCase{"local_needs_none", "local", {}, ""},
+                      ViewerCleanupCase{"no_provider", "", {}, "NoProvider"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SourceFolder, OneFolderOrNone) {
   const auto image = [](const char* path) { return document(path, images::FileKind::Image); };
