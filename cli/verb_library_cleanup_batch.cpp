@@ -37,6 +37,7 @@ struct BatchOptions {
   std::vector<std::string> folders;
   double budget = kDefaultBudget;
   bool batch = false;
+  bool reclean = false;
   bool yes = false;
   ProviderFlags provider;
 };
@@ -57,17 +58,20 @@ double budgetOf(const std::string& text) {
 }
 
 void printEstimate(const cleanup::CleanupScope& scope, const ProviderChoice& choice,
-                   const cleanup::CleanupEstimate& estimate, bool batch, bool json) {
+                   const cleanup::CleanupEstimate& estimate, const BatchOptions& options, bool json) {
+  const bool batch = options.batch;
   const std::string line = cleanup::estimateLine(estimate, choice.model.model);
   if (json) {
     Json out{{"type", "estimate"}, {"label", scope.label}, {"files", scope.files.size()}, {"pages", estimate.pages},
-             {"provider", choice.provider}, {"model", choice.model.model}, {"batch", batch}};
+             {"provider", choice.provider}, {"model", choice.model.model}, {"batch", batch},
+             {"reclean", options.reclean}};
     out["dollars"] = estimate.dollars ? Json(*estimate.dollars) : Json();
     printJsonLine(out);
     return;
   }
   printLine("About to clean " + std::to_string(scope.files.size()) + " PDFs of " + scope.label + " using " +
-            state::providerLabel(choice.provider) + " (" + choice.model.model + "). Pages already cleaned will be skipped.");
+            state::providerLabel(choice.provider) + " (" + choice.model.model + "). Pages already cleaned will " +
+            (options.reclean ? "be re-cleaned." : "be skipped."));
   const bool priced = estimate.dollars.has_value();
   printLine(line + (priced && batch ? " at batch prices" : "") + (priced ? ". Approximate, from each page's OCR text length." : ""));
 }
@@ -149,13 +153,13 @@ int runCleanupBatch(const BatchOptions& options, const CommonOptions& common) {
       interrupt.token());
   if (scope.files.empty()) throw util::Error(util::ErrorKind::Invalid, "No PDFs to clean in what you selected.");
   const cleanup::PlanSummary plan = cleanup::planCleanup(
-      context, folder, root, scope.files, true,
+      context, folder, root, scope.files, !options.reclean,
       {[](const std::string& file, int, const std::string& message) { printError(file + ": " + message); }, nullptr},
       interrupt.token());
   const std::string prompt = choice.cleanupPrompt.empty() ? std::string(engine::kDefaultCleanupPrompt) : choice.cleanupPrompt;
   const cleanup::CleanupEstimate estimate = cleanup::estimateCleanup(
       catalogue::modelPrices(), choice.provider, choice.model.model, plan, prompt.size(), options.batch);
-  printEstimate(scope, choice, estimate, options.batch, common.json);
+  printEstimate(scope, choice, estimate, options, common.json);
   if (!options.yes) return kExitSuccess;
   if (options.batch && estimate.dollars && *estimate.dollars > options.budget) {
     throw util::Error(util::ErrorKind::Invalid, "The estimate is over this cap. Raise the cap or select fewer files.");
@@ -175,6 +179,8 @@ Verb cleanupBatchVerb() {
        [](BatchOptions& options, const std::string& value) { options.budget = budgetOf(value); }},
       {"--batch", "", "send the pages as provider batch jobs at about half the price (Anthropic,\nGoogle); the results are saved by cleanup-jobs poll",
        [](BatchOptions& options, const std::string&) { options.batch = true; }},
+      {"--reclean", "", "also clean the pages that already have a clean-up, replacing it;\ndefault: they are skipped",
+       [](BatchOptions& options, const std::string&) { options.reclean = true; }},
       {"--yes", "", "run or send; without it only the estimate is printed",
        [](BatchOptions& options, const std::string&) { options.yes = true; }},
   };
@@ -183,10 +189,11 @@ Verb cleanupBatchVerb() {
       .name = "library cleanup-batch",
       .summary = "Clean the pages of whole library folders with AI under a budget",
       .operands = "LIB",
-      .description = "LIB is a library's id or name. Plans the pages with text and no clean-up yet in the chosen\n"
-                     "folders and prints what that will roughly cost. With --yes the pages are cleaned one after\n"
-                     "another, each stored as soon as it is back, until the spend reaches the budget; with\n"
-                     "--batch they are sent as provider batch jobs instead.",
+      .description = "LIB is a library's id or name. Plans the pages with text and no clean-up yet (with\n"
+                     "--reclean, every page with text) in the chosen folders and prints what that will roughly\n"
+                     "cost. With --yes the pages are cleaned one after another, each stored as soon as it is\n"
+                     "back, until the spend reaches the budget; with --batch they are sent as provider batch\n"
+                     "jobs instead.",
       .notes = "The key comes from QUILLMARK_API_KEY when set, else from the credential store. Ctrl+C stops\n"
                "as the Stop button does: pages already cleaned (or sent) are kept.",
       .exitStatus = "Exit status: 0 success (or the budget was reached), 1 failed, 2 usage error, 3 some pages\n"

@@ -1,6 +1,7 @@
 #include "core/cleanup/batch_plan.hpp"
 
 #include "core/library/document_text_access.hpp"
+#include "core/library/search_index.hpp"
 #include "core/util/error.hpp"
 
 namespace quillmark::cleanup {
@@ -22,6 +23,14 @@ CleanupPlan planOf(const library::DocumentText& document, const std::string& rel
   return plan;
 }
 
+// Puts the entry of a document read afresh in place of the index's entry for it, as a build
+// would, so the browser and searches count the same pages; a document the index does not list
+// yet is left to the next build. Whether it changed.
+bool refreshIndexEntry(library::LibraryIndex& index, const library::DocumentText& document) {
+  const auto entry = index.find(document.docHash);
+  return entry && index.put(library::indexEntryOf(document));
+}
+
 }  // namespace
 
 std::string countingText(std::size_t done, std::size_t total) {
@@ -36,11 +45,14 @@ PlanSummary planCleanup(const library::LibraryContext& context, const library::L
   const LibraryCleanups cleanups(context, library.id);
   const CleanupListing listing = skipCleaned ? cleanupListing(cleanups.places(), library.id) : CleanupListing{};
   const library::CachePlace place{context.workingFolder, library.id, root};
+  const auto index = library::IndexCache::shared().get(library.id, root);
+  bool indexChanged = false;
   std::size_t done = 0;
   for (const std::string& relativePath : files) {
     if (stop.stop_requested()) throw util::CancelledError();
     try {
       const library::DocumentText document = library::documentTextForViewing(place, relativePath, false, stop);
+      if (refreshIndexEntry(*index, document)) indexChanged = true;
       CleanupPlan plan = planOf(document, relativePath);
       summary.pagesInFiles += static_cast<long long>(document.pages.size());
       for (const library::PageText& page : document.pages) {
@@ -58,6 +70,13 @@ PlanSummary planCleanup(const library::LibraryContext& context, const library::L
       }
     }
     if (callbacks.progress) callbacks.progress(++done, files.size());
+  }
+  if (indexChanged) {
+    try {
+      index->write(root);
+    } catch (const util::Error&) {
+      // The index is a cache: the next build writes it again.
+    }
   }
   return summary;
 }

@@ -47,7 +47,9 @@ struct PlanCallbacks {
 };
 
 // Reads each file's text with the cache's freshness check (extracting what changed) and plans
-// its pages. `root` is the library folder, readable now. Throws util::CancelledError on `stop`.
+// its pages. Index entries of files whose text changed are updated (their `textPages` above
+// all) and the index written when any did. `root` is the library folder, readable now. Throws
+// util::CancelledError on `stop`.
 PlanSummary planCleanup(const library::LibraryContext& context, const library::LibraryFolder& library,
                         const std::filesystem::path& root, const std::vector<std::string>& files, bool skipCleaned,
                         const PlanCallbacks& callbacks = {}, std::stop_token stop = {});

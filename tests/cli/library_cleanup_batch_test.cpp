@@ -1,6 +1,7 @@
 // quillmark-cli library cleanup-batch and cleanup-jobs as a user runs them, against the fake
 // batch APIs: the estimate, a send killed while its second job is on its way, and the poll
-// after the restart that collects what was confirmed and fails what never was.
+// after the restart that collects what was confirmed and fails what never was; a batch through
+// Gemini's batch mode collected, and cleaned pages sent again only when asked.
 
 #include "core/platform/json_file.hpp"
 #include "tests/cli/library_verbs.hpp"
@@ -20,6 +21,7 @@ protected:
   std::vector<std::pair<std::string, std::string>> batchEnvironment() const {
     auto environment = this->environment();
     environment.emplace_back("QUILLMARK_ENDPOINT_ANTHROPIC", server.baseUrl());
+    environment.emplace_back("QUILLMARK_ENDPOINT_GOOGLE", server.baseUrl());
     return environment;
   }
   ProcessResult runBatch(std::vector<std::string> arguments) const {
@@ -70,6 +72,40 @@ TEST_F(CleanupBatchVerbs, ASendKilledWhileAJobIsOnItsWayIsCollectedAfterTheResta
   EXPECT_NE(poll.err.find("Library cleanup of Gazette \u203a 1880 (3 PDFs) is back from Anthropic: 0 pages cleaned, 3 failed"),
             std::string::npos)
       << poll.err;
+}
+
+TEST_F(CleanupBatchVerbs, AGoogleBatchIsCollectedAndCleanedPagesAreSentAgainOnlyWithReclean) {
+  for (int n = 1; n <= 3; ++n) writePdf("1880/issue-" + std::to_string(n) + ".pdf", {"Shipping news of the day"});
+  addedId();
+  const std::vector<std::string> google{"library",    "cleanup-batch", "Gazette", "--provider", "google",
+                                        "--model", "gemini-scribe"};
+  auto send = google;
+  send.insert(send.end(), {"--batch", "--yes"});
+
+  const auto sent = runBatch(send);
+  ASSERT_EQ(sent.exitStatus, 0) << sent.err;
+  ASSERT_EQ(server.jobs().size(), 1u);
+  EXPECT_EQ(server.jobs()[0].provider, "google");
+  EXPECT_EQ(server.jobs()[0].model, "gemini-scribe");
+  EXPECT_EQ(server.jobs()[0].requestIds, (std::vector<std::string>{"c1", "c2", "c3"}));
+  EXPECT_NE(sent.err.find("Sent 3 pages of Gazette (3 PDFs) to Google"), std::string::npos) << sent.err;
+
+  EXPECT_EQ(runBatch({"library", "cleanup-jobs", "poll"}).exitStatus, 4);  // still running at the provider
+  server.endAllJobs();
+  const auto poll = runBatch({"library", "cleanup-jobs", "poll"});
+  EXPECT_EQ(poll.exitStatus, 0) << poll.err;
+  EXPECT_EQ(records()[0]["cleaned"], 3);
+  EXPECT_TRUE(records()[0].contains("finishedAt"));
+  EXPECT_TRUE(server.jobs()[0].deleted);
+
+  for (const auto& [flags, pages] : {std::pair{std::vector<std::string>{}, 0}, {{"--reclean"}, 3}}) {
+    auto estimate = google;
+    estimate.insert(estimate.end(), flags.begin(), flags.end());
+    estimate.push_back("--json");
+    const auto printed = runBatch(estimate);
+    ASSERT_EQ(printed.exitStatus, 0) << printed.err;
+    EXPECT_EQ(nlohmann::json::parse(printed.out).at("pages"), pages) << ::testing::PrintToString(flags);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/cleanup/library_cleanups.hpp"
 #include "core/library/add_library.hpp"
 #include "core/library/doc_hash.hpp"
+#include "core/library/search_index.hpp"
 #include "core/storage/iso_time.hpp"
 #include "tests/core/processing/run_fixture.hpp"
 #include "tests/support/fake_batch_server.hpp"
@@ -126,6 +127,22 @@ TEST_F(BatchCleanup, ALiveRunStopsAtItsBudgetMidFolderAndTheNextRunGoesOnFromThe
   EXPECT_EQ(done.progress.pagesCleaned, 2);
   EXPECT_EQ(done.progress.pagesSkipped, 3);
   EXPECT_EQ(plan({"A"}).pagesTotal, 0);
+}
+
+TEST_F(BatchCleanup, PlanningCountsTheTextPagesOfAChangedFileInTheIndexAsABuildWould) {
+  write("A/grown.pdf", registerPdf(3));
+  write("A/unindexed.pdf", registerPdf(2));
+  // Built when the file had one page.
+  const std::string grown = library::docHashOf("A/grown.pdf");
+  library::writeIndexFile(root, {{grown, {grown, "grown.pdf", "A/grown.pdf", 10, 1, 1}}});
+
+  EXPECT_EQ(plan({"A"}).pagesTotal, 5);
+
+  const auto entries = library::readIndexFile(root).value();
+  ASSERT_EQ(entries.size(), 1u);  // a file the index never listed is left to the next build
+  EXPECT_EQ(entries.at(grown).textPages, 3);
+  EXPECT_EQ(entries.at(grown).size, static_cast<std::int64_t>(fs::file_size(root / "A/grown.pdf")));
+  EXPECT_EQ(library::IndexCache::shared().get(library.id, root)->find(grown)->textPages, 3);
 }
 
 class BatchJobs : public BatchCleanup, public ::testing::WithParamInterface<BatchService> {
