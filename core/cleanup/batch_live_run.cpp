@@ -1,11 +1,11 @@
 #include "core/cleanup/batch_live_run.hpp"
 
+#include "core/cleanup/batch_planned_file.hpp"
 #include "core/cleanup/clean_page.hpp"
 #include "core/cleanup/cleanup_store.hpp"
 #include "core/cleanup/library_page_cleanup.hpp"
 #include "core/cleanup/removed_library_error.hpp"
 #include "core/engine/repetition.hpp"
-#include "core/library/document_text_access.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/util/error.hpp"
 
@@ -74,20 +74,13 @@ private:
 
   void cleanFile(const CleanupPlan& file) {
     progress().currentFile = file.relativePath;
-    const auto pdf = library::resolveLibraryFile(request_.root, file.relativePath);
-    if (!pdf) return failWholeFile(file, "File not found");
-    library::DocumentText document;
-    try {
-      document = library::documentTextForViewing({context_.workingFolder, request_.library.id, request_.root},
-                                                 file.relativePath, false, stop_);
-    } catch (const util::CancelledError&) {
-      return;
-    } catch (const std::exception& failure) {
-      return failWholeFile(file, messageOf(failure));
-    }
+    const auto read =
+        readPlannedFile({context_.workingFolder, request_.library.id, request_.root}, file.relativePath, stop_);
+    if (!read) return;
+    if (!read->problem.empty()) return failWholeFile(file, read->problem);
     for (const PlannedPage& planned : file.pages) {
       if (stop_.stop_requested() || ended_) return;
-      cleanPage(file, document, *pdf, planned.pageNumber);
+      cleanPage(file, read->document, read->pdf, planned.pageNumber);
       publish();
       checkBudget();
     }
@@ -102,19 +95,12 @@ private:
     publish();
   }
 
-  const library::PageText* pageOf(const library::DocumentText& document, int pageNumber) const {
-    for (const auto& page : document.pages) {
-      if (page.pageNumber == pageNumber && !library::isBlankText(page.text)) return &page;
-    }
-    return nullptr;
-  }
-
   void cleanPage(const CleanupPlan& file, const library::DocumentText& document, const std::filesystem::path& pdf,
                  int pageNumber) {
     progress().currentPage = pageNumber;
     publish();
     ++progress().pagesProcessed;
-    const library::PageText* text = pageOf(document, pageNumber);
+    const library::PageText* text = pageWithText(document, pageNumber);
     if (!text) return failPage(file, pageNumber, "The page has no text any more");
     const LibraryPageRequest page = libraryPageRequest(request_.provider, *text, pdf, stop_);
     try {

@@ -1,5 +1,6 @@
 #include "core/cleanup/batch_sending.hpp"
 
+#include "core/cleanup/batch_planned_file.hpp"
 #include "core/cleanup/batch_record_file.hpp"
 #include "core/cleanup/clean_page.hpp"
 #include "core/cleanup/library_page_cleanup.hpp"
@@ -9,7 +10,6 @@
 #include "core/engine/default_prompts.hpp"
 #include "core/engine/gemini_client.hpp"
 #include "core/jobs/batch_submitter.hpp"
-#include "core/library/document_text_access.hpp"
 #include "core/platform/named_lock.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/util/error.hpp"
@@ -144,21 +144,11 @@ private:
   }
 
   void sendFile(const CleanupPlan& file) {
-    const auto pdf = library::resolveLibraryFile(request_.root, file.relativePath);
-    std::optional<library::DocumentText> document;
-    std::string problem = "File not found";
-    if (pdf) {
-      try {
-        document = library::documentTextForViewing({context_.workingFolder, request_.library.id, request_.root},
-                                                   file.relativePath, false, stop_);
-      } catch (const util::CancelledError&) {
-        return;
-      } catch (const std::exception& failure) {
-        problem = failure.what();
-      }
-    }
-    if (!document) {
-      skipped(file.relativePath + ": Could not read the file: " + problem);
+    const auto read =
+        readPlannedFile({context_.workingFolder, request_.library.id, request_.root}, file.relativePath, stop_);
+    if (!read) return;
+    if (!read->problem.empty()) {
+      skipped(file.relativePath + ": Could not read the file: " + read->problem);
       prepared_ += static_cast<long long>(file.pages.size());
       report();
       return;
@@ -167,15 +157,14 @@ private:
       if (stop_.stop_requested()) return;
       ++prepared_;
       report();
-      sendPage(file, *document, *pdf, page.pageNumber);
+      sendPage(file, read->document, read->pdf, page.pageNumber);
     }
   }
 
   void sendPage(const CleanupPlan& file, const library::DocumentText& document, const std::filesystem::path& pdf,
                 int pageNumber) {
-    const auto text = std::find_if(document.pages.begin(), document.pages.end(),
-                                   [&](const auto& page) { return page.pageNumber == pageNumber; });
-    if (text == document.pages.end() || library::isBlankText(text->text)) return;
+    const library::PageText* text = pageWithText(document, pageNumber);
+    if (!text) return;
     const PageImages images = preparePageImages(libraryPageRequest(request_.provider, *text, pdf, stop_));
     if (images.parts) {
       const int parts = static_cast<int>(images.parts->size());

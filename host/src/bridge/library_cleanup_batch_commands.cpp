@@ -5,6 +5,7 @@
 // gathering's count and the planning's progress go to the asking window as
 // "qm:library-cleanup-found" {found} and "qm:library-cleanup-counting" {text}.
 
+#include "host/src/bridge/command_arguments.hpp"
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/core_context.hpp"
 #include "host/src/bridge/host_services.hpp"
@@ -232,14 +233,7 @@ CleanupBatches& batches() {
 }
 
 std::vector<std::string> stringsOf(const Json& args, const char* key) {
-  std::vector<std::string> values;
-  if (args.contains(key)) values = args.at(key).get<std::vector<std::string>>();
-  return values;
-}
-
-std::optional<std::string> optionalString(const Json& args, const char* key) {
-  if (!args.contains(key) || !args.at(key).is_string()) return std::nullopt;
-  return args.at(key).get<std::string>();
+  return optionalArg<std::vector<std::string>>(args, key).value_or(std::vector<std::string>{});
 }
 
 int waitingJobs(const std::filesystem::path& workingFolder, const std::string& libraryId) {
@@ -297,8 +291,9 @@ std::size_t promptLength(const frontend::AppSettings& settings) {
 Json estimate(const Json& args, CommandContext& command) {
   const WindowPlan plan = batches().planOf(command.windowLabel);
   const frontend::AppSettings settings = currentSettings();
-  const std::string provider = frontend::runProviderId(settings, optionalString(args, "provider"));
-  const std::string model = optionalString(args, "model").value_or(settings.provider(provider).primaryModel.model);
+  const std::string provider = frontend::runProviderId(settings, optionalArg<std::string>(args, "provider"));
+  const std::string model =
+      optionalArg<std::string>(args, "model").value_or(settings.provider(provider).primaryModel.model);
   const cleanup::CleanupEstimate estimate = cleanup::estimateCleanup(
       catalogue::modelPrices(), provider, model, *plan.plan, promptLength(settings), args.value("batch", false));
   Json reply{{"text", cleanup::estimateLine(estimate, model)}, {"pages", estimate.pages}};
@@ -308,7 +303,8 @@ Json estimate(const Json& args, CommandContext& command) {
 
 // The dialog cleans with the selected provider; its model picker may choose another model.
 engine::CleanupPageRequest providerRequest(const Json& args) {
-  return frontend::cleanupPageRequest(currentSettings(), platform::systemCredentialStore(), optionalString(args, "model"));
+  return frontend::cleanupPageRequest(currentSettings(), platform::systemCredentialStore(),
+                                      optionalArg<std::string>(args, "model"));
 }
 
 // library_cleanup_start {provider?, model?, budget} -> {live}

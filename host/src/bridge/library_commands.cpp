@@ -4,6 +4,7 @@
 // may then hold new counts) and "qm:libraries-changed" {} after an add, rename or removal; what the user should read goes to the Activity Log of the window that asked, as
 // "qm:library-log" {entry}.
 
+#include "host/src/bridge/command_arguments.hpp"
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/folder_reply.hpp"
 #include "host/src/bridge/host_services.hpp"
@@ -77,9 +78,8 @@ void addLibraryCommands(CommandTable& table) {
   // library_add {path, name?} -> LibraryFolder, then counts its PDFs in the background.
   table.add("library_add", [](const Json& args, CommandContext& context) {
     const auto libraries = libraryContextFor(context);
-    std::optional<std::string> name;
-    if (args.contains("name") && args["name"].is_string()) name = args["name"].get<std::string>();
-    const auto added = library::addLibrary(libraries, args.at("path").get<std::string>(), name);
+    const auto added =
+        library::addLibrary(libraries, args.at("path").get<std::string>(), optionalArg<std::string>(args, "name"));
     announceChange(context);
     jobs(context).startCount(libraries, added.library.id, library::CountReason::Added);
     return libraryReply(added.library);

@@ -4,6 +4,7 @@
 // The last documents and pages opened are kept, so stepping through pages and results reads
 // neither the cached text nor the page's words twice.
 
+#include "host/src/bridge/command_arguments.hpp"
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/host_services.hpp"
 #include "host/src/bridge/library_context.hpp"
@@ -178,8 +179,7 @@ Json runCleanup(const Json& args, CommandContext& context) {
   const library::LibraryContext libraries = libraryContextFor(context);
   const auto document = documentOf(args, context);
   const frontend::AppSettings settings = frontend::loadAppSettings(platform::AppDatabase::shared());
-  std::optional<std::string> model;
-  if (args.contains("model") && args["model"].is_string()) model = args["model"].get<std::string>();
+  const std::optional<std::string> model = optionalArg<std::string>(args, "model");
   const WindowStops::Entry running(windowCleanups(), context.windowLabel);
   const auto stored = cleanup::cleanAndStorePage(
       libraries,

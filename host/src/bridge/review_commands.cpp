@@ -3,6 +3,7 @@
 // the batch and page it acts on; nothing here remembers which page a window shows, so a save
 // queued before a page switch still reaches its own page.
 
+#include "host/src/bridge/command_arguments.hpp"
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/core_context.hpp"
 #include "host/src/bridge/folder_reply.hpp"
@@ -43,12 +44,6 @@ fs::path workingFolder() {
 }
 
 std::string stringArg(const Json& args, const char* name) { return args.at(name).get<std::string>(); }
-
-std::optional<std::string> optionalString(const Json& args, const char* name) {
-  const auto found = args.find(name);
-  if (found == args.end() || found->is_null()) return std::nullopt;
-  return found->get<std::string>();
-}
 
 fs::path batchFolderOf(const Json& args) { return storage::batchFolder(workingFolder(), stringArg(args, "batchId")); }
 
@@ -102,7 +97,7 @@ Json versionsReply(const fs::path& batchFolder, const std::string& pageId) {
 Json editorSave(const Json& args, CommandContext&) {
   review::PageSave save;
   save.pageId = stringArg(args, "pageId");
-  save.versionId = optionalString(args, "versionId");
+  save.versionId = optionalArg<std::string>(args, "versionId");
   save.text = stringArg(args, "text");
   if (args.contains("positions") && args["positions"].is_object()) save.positions = OrderedJson(args["positions"]);
   const review::SavedPage saved = review::savePage(batchFolderOf(args), save);

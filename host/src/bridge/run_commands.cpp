@@ -1,6 +1,7 @@
 // Transcription runs: each window has its own run session in the core; its updates go to that
 // window alone as the event "qm:run", at the pace of the run's progress batcher.
 
+#include "host/src/bridge/command_arguments.hpp"
 #include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/host_services.hpp"
 #include "host/src/bridge/job_checks.hpp"
@@ -65,12 +66,6 @@ RunSessions& sessions() {
   return all;
 }
 
-template <typename T>
-std::optional<T> optionalArg(const Json& args, const char* name) {
-  const auto found = args.find(name);
-  return found == args.end() || found->is_null() ? std::nullopt : std::optional<T>(found->get<T>());
-}
-
 // files: [{id?, path, edits?}], each file as the queue holds it; an id given keeps the queue's.
 std::vector<images::QueueFile> queueFiles(const Json& files) {
   std::vector<images::QueueFile> queue;
@@ -92,7 +87,7 @@ frontend::RunOverrides runOverrides(const Json& args) {
   overrides.provider = optionalArg<std::string>(args, "provider");
   overrides.models = optionalArg<std::vector<std::string>>(args, "models").value_or(std::vector<std::string>{});
   overrides.workers = optionalArg<int>(args, "workers");
-  if (args.contains("name") && args["name"].is_string()) overrides.name = args["name"].get<std::string>();
+  overrides.name = optionalArg<std::string>(args, "name");
   if (args.contains("pageLimit") && args["pageLimit"].is_number_integer()) {
     overrides.pageLimit = args["pageLimit"].get<int>();
   }
