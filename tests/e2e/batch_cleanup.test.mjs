@@ -130,7 +130,8 @@ test("the rest goes as a batch job whose card shows it waiting, then back", asyn
     state.updateProviderConfig("anthropic", { apiKey: "sk-ant-test", primaryModel: { ...anthropic.primaryModel, model: "claude-scribe" } });
   });
   await until(app, async () => (await hostCommand(page, "settings_load")).state?.settings?.selectedProvider === "anthropic", "the settings");
-  await clickButton(page, "Batch clean folder");
+  // Ready once the folder is listed.
+  await (await page.waitForSelector("xpath///button[normalize-space(.)='Batch clean folder'][not(@disabled)]")).click();
   await page.waitForSelector(".cleanup-modes button:nth-child(2)");
   await page.click(".cleanup-modes button:nth-child(2)");
   await page.waitForFunction(() => document.querySelector(".cleanup-estimate")?.textContent?.includes("Approximate"), { timeout: 30_000 });

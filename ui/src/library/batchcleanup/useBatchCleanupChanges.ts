@@ -3,12 +3,15 @@
 // and the end of a live run (its planning may have counted pages afresh, so the folder is
 // listed again).
 
+import { useEffect, useState } from "react";
+
 import { useAppState } from "../../state/store";
 
 export interface BatchCleanupChanges {
   /** Changes whenever the live run or a batch record of the library has cleaned more pages. */
   cleaned: string;
-  /** The start of the library's live run once it has ended; null while none has. */
+  /** The start of the library's live run that ended last; null while none has. Clearing the
+   * ended run (closing its dialog) leaves it as it is. */
   runEnded: string | null;
 }
 
@@ -19,9 +22,13 @@ export function useBatchCleanupChanges(libraryId: string | null): BatchCleanupCh
     const records = state.libraryRemoteCleanups.filter((record) => record.libraryId === libraryId);
     return [liveCleaned, ...records.map((record) => record.cleaned)].join(",");
   });
-  const runEnded = useAppState((state) => {
+  const ended = useAppState((state) => {
     const live = state.libraryBatchCleanup;
     return live && live.libraryId === libraryId && live.status !== "running" ? live.startedAt : null;
   });
+  const [runEnded, setRunEnded] = useState(ended);
+  useEffect(() => {
+    if (ended !== null) setRunEnded(ended);
+  }, [ended]);
   return { cleaned, runEnded };
 }

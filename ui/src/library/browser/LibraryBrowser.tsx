@@ -115,7 +115,11 @@ export function LibraryBrowser() {
           Reload
         </button>
         <div className="browser-actions">
-          <BrowserCleanupActions libraryId={target.libraryId} subpath={target.subpath} />
+          <BrowserCleanupActions
+            libraryId={target.libraryId}
+            subpath={target.subpath}
+            folderReady={listing.phase === "done" && listing.subfolders.length + listing.files.length > 0}
+          />
           <AddSelectionToGroupButton files={selectedFiles(listing, target.libraryId, selection.keys)} folderCount={selectedFolderCount(selection.keys)} />
         </div>
       </header>
