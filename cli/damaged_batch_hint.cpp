@@ -22,4 +22,9 @@ Verb withDamagedBatchHint(Verb verb) {
   return verb;
 }
 
+std::vector<Verb> withDamagedBatchHints(std::vector<Verb> verbs) {
+  for (Verb& verb : verbs) verb = withDamagedBatchHint(std::move(verb));
+  return verbs;
+}
+
 }  // namespace quillmark::cli

@@ -9,4 +9,7 @@ namespace quillmark::cli {
 // export) and exits 1.
 Verb withDamagedBatchHint(Verb verb);
 
+// Every verb of `verbs` with the hint.
+std::vector<Verb> withDamagedBatchHints(std::vector<Verb> verbs);
+
 }  // namespace quillmark::cli

@@ -1,13 +1,13 @@
 // quillmark-cli: the Quillmark engine from a terminal. Parses the verb and the options every
 // verb shares, runs the verb, and turns any failure into a message and an exit status.
 // Built as quillmark-cli-full with every verb; the quillmark-cli users start (cli/launcher)
-// runs grep itself and hands every other command line to this program.
+// runs the verbs that need none of the engine's heavy libraries itself and hands every other
+// command line to this program.
 
 #include "cli/output.hpp"
 #include "cli/status_line.hpp"
 #include "cli/verb.hpp"
 #include "cli/verb_runner.hpp"
-#include "core/build_config.hpp"
 #include "core/platform/http_client.hpp"
 
 #include <csignal>
@@ -35,13 +35,6 @@ void printHelp() {
             << "\nRun '" << kProgram << " <verb> --help' for a verb's own options.\n";
 }
 
-const Verb* findVerb(const std::string& name) {
-  for (const Verb& verb : verbTable()) {
-    if (verb.name == name) return &verb;
-  }
-  return nullptr;
-}
-
 }  // namespace
 }  // namespace quillmark::cli
 
@@ -56,15 +49,12 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const std::string first = argv[1];
-  if (first == "--version" || first == "-V") {
-    std::cout << "quillmark-cli " << quillmark::build::kVersion << "\n";
-    return kExitSuccess;
-  }
+  if (answeredVersion(first)) return kExitSuccess;
   if (first == "--help" || first == "-h" || first == "help") {
     printHelp();
     return kExitSuccess;
   }
-  const Verb* verb = findVerb(first);
+  const Verb* verb = findVerb(verbTable(), first);
   if (!verb) {
     printError("unknown verb '" + first + "'");
     printUsage(std::cerr);

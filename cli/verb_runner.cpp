@@ -1,6 +1,7 @@
 #include "cli/verb_runner.hpp"
 
 #include "cli/output.hpp"
+#include "core/build_config.hpp"
 #include "core/util/error.hpp"
 
 #include <iostream>
@@ -56,6 +57,19 @@ int exitAfter(const std::exception& failure) {
 }
 
 }  // namespace
+
+const Verb* findVerb(const std::vector<Verb>& verbs, std::string_view name) {
+  for (const Verb& verb : verbs) {
+    if (verb.name == name) return &verb;
+  }
+  return nullptr;
+}
+
+bool answeredVersion(std::string_view first) {
+  if (first != "--version" && first != "-V") return false;
+  std::cout << kProgram << " " << build::kVersion << "\n";
+  return true;
+}
 
 int runVerb(const Verb& verb, int argc, char** argv) {
   const Verb* running = &verb;

@@ -27,17 +27,8 @@ Verb exportVerb();
 Verb libraryVerb();
 Verb groupsVerb();  // verb_groups.cpp
 
-namespace {
-
-std::vector<Verb> withHints(std::vector<Verb> verbs) {
-  for (Verb& verb : verbs) verb = withDamagedBatchHint(std::move(verb));
-  return verbs;
-}
-
-}  // namespace
-
 const std::vector<Verb>& verbTable() {
-  static const std::vector<Verb> verbs = withHints({
+  static const std::vector<Verb> verbs = withDamagedBatchHints({
       pathsVerb(),
       folderVerb(),
       batchesVerb(),

@@ -2,16 +2,25 @@
 
 #include "core/util/error.hpp"
 
-#include <openssl/rand.h>
-
 #include <array>
-#include <cstdio>
+#include <cstdint>
+#include <exception>
+#include <random>
 
 namespace quillmark::util {
 
+// The system's random source through the C++ library (the kernel's or the processor's
+// generator), not OpenSSL's: ids are made by programs that must start quickly, and loading
+// libcrypto for them cost a third of the CLI's start-up.
 std::string randomUuid() {
   std::array<unsigned char, 16> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+  try {
+    std::random_device source;
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+      const std::uint32_t word = source();
+      for (std::size_t k = 0; k < 4; ++k) bytes[i + k] = static_cast<unsigned char>(word >> (8 * k));
+    }
+  } catch (const std::exception&) {
     throw Error(ErrorKind::Internal, "The system's random source failed");
   }
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
