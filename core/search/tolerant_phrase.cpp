@@ -81,8 +81,9 @@ std::vector<MatchRange> TolerantPhrase::ranges(const TokenizedText& text) const 
   std::vector<MatchRange> found;
   if (words_.empty()) return found;
   Search search(*this, text);
+  const std::vector<bool> possible = words_[anchor_].possibleStarts(text);
   for (std::size_t first = 0; first < text.size(); ++first) {
-    if (text.lowerWord(first).empty()) continue;
+    if (!possible[first] || text.lowerWord(first).empty()) continue;
     if (const auto range = search.matchFrom(first)) found.push_back(*range);
   }
   return nonOverlapping(std::move(found));

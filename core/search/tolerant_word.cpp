@@ -1,5 +1,6 @@
 #include "core/search/tolerant_word.hpp"
 
+#include "core/search/slip_table.hpp"
 #include "core/search/unicode_text.hpp"
 
 #include <algorithm>
@@ -28,74 +29,33 @@ constexpr auto kPairLetters = [] {
   return table;
 }();
 
-// Cost standing for "out of reach": larger than any allowance, and safe to add 1 to.
-constexpr int kFar = 1 << 20;
-
-// The edit table fed one text character at a time. Rows hold the costs of the text so far
-// against every prefix of the term; two earlier rows are kept for the pair rule. A cell more
-// than `allowance` columns off the diagonal always costs more than the allowance (every step
-// off the diagonal costs 1), so only that band is computed; the cells just outside it are set
-// to kFar, which is all the next rows read of them.
-class EditTable {
-public:
-  EditTable(std::u16string_view term, const std::vector<char16_t>& columnPairLetter, int allowance)
-      : term_(term), columnPairLetter_(columnPairLetter), allowance_(static_cast<std::size_t>(allowance)) {
-    for (auto* row : {&older_, &previous_, &current_}) row->resize(term.size() + 1);
-    for (std::size_t j = 0; j <= term.size(); ++j) current_[j] = static_cast<int>(j);
-  }
-
-  // Returns the smallest cost of the new row.
-  int feed(char16_t c) {
-    older_.swap(previous_);
-    previous_.swap(current_);
-    ++consumed_;
-    const std::size_t length = term_.size();
-    const std::size_t low = consumed_ > allowance_ ? consumed_ - allowance_ : 0;
-    const std::size_t high = std::min(length, consumed_ + allowance_);
-    if (low > length) return kFar;
-    const char16_t textPairLetter = consumed_ >= 2 ? confusionLetter(last_, c) : 0;
-    last_ = c;
-    int rowMinimum = kFar;
-    int left = kFar;
-    std::size_t j = low;
-    if (j == 0) {
-      current_[0] = left = rowMinimum = static_cast<int>(consumed_);
-      j = 1;
+// The ends of a match starting where `reading` (fresh) starts: token `first` and up to
+// kMaxJoinedTokens - 1 more joined to it, while some prefix of the term stays within the budget.
+template <class Reading>
+std::vector<TolerantEnd> endsOfReading(Reading& reading, std::size_t termLength, int budget, const TokenizedText& text,
+                                       std::size_t first) {
+  std::vector<TolerantEnd> ends;
+  const auto feedToken = [&](std::u16string_view word) {
+    for (const char16_t c : word) {
+      if (!reading.feed(c)) return false;
     }
-    for (; j <= high; ++j) {
-      const char16_t wanted = term_[j - 1];
-      int cost = std::min({previous_[j] + 1, left + 1, previous_[j - 1] + (c == wanted ? 0 : 1)});
-      if (textPairLetter != 0 && textPairLetter == wanted) cost = std::min(cost, older_[j - 1] + 1);
-      if (j >= 2 && columnPairLetter_[j] == c) cost = std::min(cost, previous_[j - 2] + 1);
-      current_[j] = left = cost;
-      rowMinimum = std::min(rowMinimum, cost);
-    }
-    if (low >= 1) current_[low - 1] = kFar;
-    if (high < length) current_[high + 1] = kFar;
-    return rowMinimum;
+    return true;
+  };
+  const auto recordIfComplete = [&](std::size_t token) {
+    if (const int cost = reading.termCost(); cost <= budget) ends.push_back({token, cost});
+  };
+  if (!feedToken(text.lowerWord(first))) return ends;
+  recordIfComplete(first);
+  const std::size_t last = std::min(text.size(), first + kMaxJoinedTokens);
+  for (std::size_t k = first + 1; k < last; ++k) {
+    const std::u16string_view word = text.lowerWord(k);
+    if (word.empty()) continue;
+    if (reading.consumed() + word.size() > termLength + static_cast<std::size_t>(budget)) break;
+    if (!feedToken(word)) break;
+    recordIfComplete(k);
   }
-
-  std::size_t consumed() const { return consumed_; }
-  // Valid when the consumed length is within the allowance of the term's length.
-  int lastCell() const { return current_[term_.size()]; }
-
-private:
-  std::u16string_view term_;
-  const std::vector<char16_t>& columnPairLetter_;
-  std::size_t allowance_;
-  // Scratch rows per thread, grown only when a longer term needs them.
-  static thread_local std::vector<int> older_;
-  static thread_local std::vector<int> previous_;
-  static thread_local std::vector<int> current_;
-  std::size_t consumed_ = 0;
-  char16_t last_ = 0;
-};
-
-thread_local std::vector<int> EditTable::older_;
-thread_local std::vector<int> EditTable::previous_;
-thread_local std::vector<int> EditTable::current_;
-
-std::size_t gap(std::size_t a, std::size_t b) { return a > b ? a - b : b - a; }
+  return ends;
+}
 
 }  // namespace
 
@@ -105,8 +65,7 @@ char16_t confusionLetter(char16_t first, char16_t second) {
 }
 
 TolerantWord::TolerantWord(const AutoWord& word) : term_(toUtf16(word.term)), budget_(word.budget) {
-  columnPairLetter_.assign(term_.size() + 1, 0);
-  for (std::size_t j = 2; j <= term_.size(); ++j) columnPairLetter_[j] = confusionLetter(term_[j - 2], term_[j - 1]);
+  if (term_.size() <= SlipAutomaton::kMaxTermLength) automaton_.emplace(term_, budget_);
 }
 
 std::vector<TolerantEnd> TolerantWord::exactEnds(const TokenizedText& text, std::size_t first) const {
@@ -126,31 +85,32 @@ std::vector<TolerantEnd> TolerantWord::exactEnds(const TokenizedText& text, std:
 }
 
 std::vector<TolerantEnd> TolerantWord::tolerantEnds(const TokenizedText& text, std::size_t first) const {
-  std::vector<TolerantEnd> ends;
-  const auto allowance = static_cast<std::size_t>(budget_);
-  EditTable table(term_, columnPairLetter_, budget_);
-  const auto feedToken = [&](std::u16string_view word) {
-    for (const char16_t c : word) {
-      if (table.feed(c) > budget_) return false;
-    }
-    return true;
-  };
-  const auto recordIfComplete = [&](std::size_t token) {
-    if (gap(table.consumed(), term_.size()) <= allowance && table.lastCell() <= budget_) {
-      ends.push_back({token, table.lastCell()});
-    }
-  };
-  if (!feedToken(text.lowerWord(first))) return ends;
-  recordIfComplete(first);
-  const std::size_t last = std::min(text.size(), first + kMaxJoinedTokens);
-  for (std::size_t k = first + 1; k < last; ++k) {
+  if (automaton_) {
+    SlipAutomaton::Reading reading(*automaton_);
+    return endsOfReading(reading, term_.size(), budget_, text, first);
+  }
+  SlipTable table(term_, budget_);
+  return endsOfReading(table, term_.size(), budget_, text, first);
+}
+
+// The automaton reads the words of the whole text as one string, a match allowed to start at
+// any character. That finds every match ends() finds (their words are a stretch of that
+// string) and possibly more (starting inside a word, or with a misread pair across a word's
+// start), which only marks more tokens. Each token where the term can end marks itself and the
+// tokens before it that a match may join to it. A term too long for the automaton marks every
+// token.
+std::vector<bool> TolerantWord::possibleStarts(const TokenizedText& text) const {
+  std::vector<bool> possible(text.size(), !automaton_);
+  if (!automaton_) return possible;
+  SlipAutomaton::Reading search(*automaton_, SlipAutomaton::Start::anywhere);
+  for (std::size_t k = 0; k < text.size(); ++k) {
     const std::u16string_view word = text.lowerWord(k);
     if (word.empty()) continue;
-    if (table.consumed() + word.size() > term_.size() + allowance) break;
-    if (!feedToken(word)) break;
-    recordIfComplete(k);
+    search.feed(word);
+    if (search.termCost() > budget_) continue;
+    for (std::size_t back = 0; back < kMaxJoinedTokens && back <= k; ++back) possible[k - back] = true;
   }
-  return ends;
+  return possible;
 }
 
 std::vector<TolerantEnd> TolerantWord::rawEnds(const TokenizedText& text, std::size_t first) const {

@@ -2,12 +2,13 @@
 // An OCR-tolerant word (`word~`, the words of `~"…"`, `autoFuzzy` proximity words): matched
 // against the lowered words of one or more neighbouring tokens joined without separator, with
 // an edit allowance in which a visually confusable letter pair ("rn" for "m") counts as one
-// slip. Built once per query; matching uses per-thread scratch rows, so one compiled word may
-// be used from several threads at once.
+// slip. Built once per query; one compiled word may be used from several threads at once.
 
 #include "core/search/parsed_query.hpp"
+#include "core/search/slip_automaton.hpp"
 #include "core/search/tokens.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
   // and taking them in would let a phrase reach past the junk tokens it allows.
   std::vector<TolerantEnd> ends(const TokenizedText& text, std::size_t first) const;
 
+  // Tokens at which ends() may find a match: every token where it does is marked, from one pass
+  // over the text's words, far cheaper than asking ends() at every token.
+  std::vector<bool> possibleStarts(const TokenizedText& text) const;
+
   std::size_t length() const { return term_.size(); }
   int budget() const { return budget_; }
 
@@ -41,9 +46,7 @@ private:
 
   std::u16string term_;
   int budget_ = 0;
-  // For column j (term prefix of length j >= 2): the letter the term pair ending there stands
-  // for, or 0.
-  std::vector<char16_t> columnPairLetter_;
+  std::optional<SlipAutomaton> automaton_;  // for every term short enough; else a SlipTable per start
 };
 
 }  // namespace quillmark::search

@@ -120,7 +120,7 @@ namespace {
 bool icuLetterOrNumber(UChar32 c) { return u_isalpha(c) || (U_GET_GC_MASK(c) & U_GC_N_MASK) != 0; }
 }  // namespace
 
-bool isLetterOrNumber(char32_t codePoint) {
+bool isLetterOrNumberOutsideAscii(char32_t codePoint) {
   static const std::vector<bool> bmp = [] {
     std::vector<bool> table(kUnitCount);
     for (std::size_t unit = 0; unit < kUnitCount; ++unit) table[unit] = icuLetterOrNumber(static_cast<UChar32>(unit));

@@ -34,7 +34,13 @@ inline bool isSpace(char16_t unit) {
   if (unit > u' ' && unit < 0x7F) return false;
   return unit == u' ' || (unit >= u'\t' && unit <= u'\r') || (unit >= 0x7F && isSpaceOutsideAscii(unit));
 }
-bool isLetterOrNumber(char32_t codePoint);
+bool isLetterOrNumberOutsideAscii(char32_t codePoint);
+// Inline for ASCII: tokenising a page asks it of the ends of every token.
+inline bool isLetterOrNumber(char32_t codePoint) {
+  if (codePoint >= 0x80) return isLetterOrNumberOutsideAscii(codePoint);
+  const char32_t lower = codePoint | 0x20;
+  return (codePoint >= U'0' && codePoint <= U'9') || (lower >= U'a' && lower <= U'z');
+}
 // A character that belongs to a word for whole-word matching: letters with their marks,
 // numbers and the underscore, in any script ("café" and "Åse" are whole words).
 bool isWordCharacter(char32_t codePoint);
