@@ -77,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"WordOnSeveralLinesInAnyCase", "harrington",
                  "Mr HARRINGTON said\nto Harrington's son\nno harringtonian\nharrington", 3, true},
         PageCase{"KelvinSignFoldsOntoK", "kelvin", "the \u212Aelvin scale\nand kelvin", 2, true},
+        // Newlines are counted in byte lanes that must be added up before 255 blocks fill them.
+        PageCase{"LongAsciiRunOfShortLines", "harrington",
+                 repeated("a\n", 5000) + "harrington\n" + repeated("b\n", 3000) + "harrington", 2, true},
         PageCase{"LongSFoldsOntoS", "smith", "Mr \u017Fmith of\nthe parish", 1, true},
         PageCase{"LongSInTheQuery", "\u017Fmith", "Mr SMITH of the parish", 1, true},
         PageCase{"OffsetsAfterMalformedAndSupplementaryCharacters", "harrington",
