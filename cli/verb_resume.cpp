@@ -13,7 +13,8 @@
 #include "core/processing/resume_matching.hpp"
 #include "core/processing/run_session.hpp"
 #include "core/state/providers.hpp"
-#include "core/storage/batch_list.hpp"
+#include "core/storage/batch_store.hpp"
+#include "core/storage/layout.hpp"
 #include "core/storage/handle_store.hpp"
 
 namespace quillmark::cli {
@@ -27,24 +28,23 @@ struct ResumeOptions {
 // A batch is best resumed with the provider that made it; the settings may name another.
 void warnOfAnotherProvider(const std::filesystem::path& workingFolder, const std::string& batchId,
                            const std::string& provider) {
-  const auto batch = storage::loadBatch(workingFolder, batchId);
-  if (!batch || batch->manifest.provider.empty() || batch->manifest.provider == provider) return;
-  printError("Batch " + batchId + " was made with " + state::providerLabel(batch->manifest.provider) +
-             "; resuming with " + state::providerLabel(provider) + ". Use --provider " + batch->manifest.provider +
+  const auto manifest = storage::readManifest(workingFolder, batchId);
+  if (!manifest || manifest->provider.empty() || manifest->provider == provider) return;
+  printError("Batch " + batchId + " was made with " + state::providerLabel(manifest->provider) + "; resuming with " +
+             state::providerLabel(provider) + ". Use --provider " + manifest->provider +
              " to resume with the provider that made it.");
 }
 
 // A batch with nothing outstanding is complete, which is success, not a resume that failed to
 // start. Reading it first also reports a damaged batch before any provider is chosen.
 bool reportComplete(const std::filesystem::path& workingFolder, const std::string& batchId, bool json) {
-  const auto batch = storage::loadBatch(workingFolder, batchId);
-  if (!batch) return false;
-  std::set<std::string> pageIds;
-  for (const auto& record : batch->transcriptions) pageIds.insert(record.fileId);
-  if (!processing::outstandingDocuments(batch->manifest, pageIds).empty()) return false;
+  const auto manifest = storage::readManifest(workingFolder, batchId);
+  if (!manifest) return false;
+  const auto pageIds = storage::transcribedPageIds(storage::batchFolder(workingFolder, batchId));
+  if (!processing::outstandingDocuments(*manifest, pageIds).empty()) return false;
   printError("Batch " + batchId + " is complete: every document has its pages; nothing to resume");
   if (json) {
-    printJsonLine(batch->manifest);
+    printJsonLine(*manifest);
   } else {
     printLine(batchId);
   }

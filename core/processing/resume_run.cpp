@@ -46,35 +46,38 @@ std::optional<std::vector<images::ScannedFile>> scanSource(RunSession& session, 
   }
 }
 
-std::optional<storage::LoadedBatch> loadSavedBatch(RunSession& session, const ResumeRequest& request) {
-  std::optional<storage::LoadedBatch> batch;
+// The batch with the page records that could be read, in the order loadBatch gives them.
+std::optional<storage::LoadedBatch> loadSavedBatch(RunSession& session, const ResumeRequest& request,
+                                                   std::vector<storage::TranscriptionRecord> records) {
+  std::optional<storage::BatchManifest> manifest;
   try {
-    batch = storage::loadBatch(*request.workingFolder, request.batchId);
+    manifest = storage::readManifest(*request.workingFolder, request.batchId);
   } catch (const util::Error& failure) {
     session.log(error(failure.what()));  // damaged since the resume began
     return std::nullopt;
   }
-  if (!batch) {
+  if (!manifest) {
     session.log(error("Batch " + request.batchId + " not found"));
-  } else if (!std::filesystem::is_directory(storage::batchFolder(*request.workingFolder, request.batchId))) {
-    session.log(error("Failed to access batch directory"));
-    batch.reset();
+    return std::nullopt;
   }
-  return batch;
+  return storage::withPages(std::move(records), std::move(*manifest));
 }
 
 // A page record that cannot be read is sent again like a missing one; the damaged file is kept
 // beside it first, since it may hold a corrected text that can still be recovered by hand.
-bool keepDamagedRecords(RunSession& session, const std::filesystem::path& batchFolder) {
+// The readable records, read once here for the whole resume; std::nullopt (logged) on failure.
+std::optional<std::vector<storage::TranscriptionRecord>> readSavedPages(RunSession& session,
+                                                                       const std::filesystem::path& batchFolder) {
   try {
-    for (const storage::KeptRecord& kept : storage::keepDamagedRecords(batchFolder)) {
+    storage::CheckedRecords checked = storage::keepDamagedRecords(batchFolder);
+    for (const storage::KeptRecord& kept : checked.kept) {
       session.log(warning("Page record " + kept.fileName + " could not be read (" + kept.reason + "); kept it as " +
                           kept.keptName));
     }
-    return true;
+    return std::move(checked.readable);
   } catch (const std::exception& failure) {
     session.log(error(failure.what()));
-    return false;
+    return std::nullopt;
   }
 }
 
@@ -86,8 +89,9 @@ std::optional<ResumePlan> planResume(RunSession& session, const ResumeRequest& r
   if (!folder || overtaken()) return std::nullopt;
   const auto scanned = scanSource(session, *folder);
   if (!scanned || overtaken()) return std::nullopt;
-  if (!keepDamagedRecords(session, storage::batchFolder(*request.workingFolder, request.batchId))) return std::nullopt;
-  auto batch = loadSavedBatch(session, request);
+  auto records = readSavedPages(session, storage::batchFolder(*request.workingFolder, request.batchId));
+  if (!records) return std::nullopt;
+  auto batch = loadSavedBatch(session, request, std::move(*records));
   if (!batch || overtaken()) return std::nullopt;
   ResumePlan plan{std::move(*batch), {}, {}};
   for (const auto& record : plan.batch.transcriptions) plan.pageIds.insert(record.fileId);

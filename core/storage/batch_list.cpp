@@ -58,7 +58,10 @@ std::optional<LoadedBatch> loadBatch(const std::filesystem::path& workingFolder,
 }
 
 LoadedBatch withPages(const std::filesystem::path& batchFolder, BatchManifest manifest) {
-  auto records = loadTranscriptions(batchFolder);
+  return withPages(loadTranscriptions(batchFolder), std::move(manifest));
+}
+
+LoadedBatch withPages(std::vector<TranscriptionRecord> records, BatchManifest manifest) {
   const std::string fallbackProvider = manifest.provider.empty() ? "unknown" : manifest.provider;
   for (TranscriptionRecord& record : records) {
     if (record.provider.empty()) record.provider = fallbackProvider;

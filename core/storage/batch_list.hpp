@@ -43,5 +43,7 @@ std::optional<LoadedBatch> loadBatch(const std::filesystem::path& workingFolder,
 // The pages of the batch folder with their provider filled in from `manifest` and put in
 // display order, as loadBatch gives them.
 LoadedBatch withPages(const std::filesystem::path& batchFolder, BatchManifest manifest);
+// The same for records the caller has already read.
+LoadedBatch withPages(std::vector<TranscriptionRecord> records, BatchManifest manifest);
 
 }  // namespace quillmark::storage

@@ -8,6 +8,7 @@
 #include "core/storage/iso_time.hpp"
 #include "core/storage/layout.hpp"
 #include "core/storage/page_store.hpp"
+#include "core/storage/page_texts.hpp"
 #include "core/util/error.hpp"
 #include "core/util/text_helpers.hpp"
 
@@ -146,7 +147,7 @@ std::optional<BatchManifest> finalizeBatch(const std::filesystem::path& workingF
 
 std::set<std::string> transcribedPageIds(const std::filesystem::path& batchFolder) {
   std::set<std::string> pageIds;
-  for (const TranscriptionRecord& record : loadTranscriptions(batchFolder)) pageIds.insert(record.fileId);
+  forEachPageText(batchFolder, [&](TranscriptionRecord&& record) { pageIds.insert(std::move(record.fileId)); });
   return pageIds;
 }
 

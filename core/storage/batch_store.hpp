@@ -79,8 +79,8 @@ std::optional<BatchManifest> renameBatch(const std::filesystem::path& workingFol
 std::optional<BatchManifest> finalizeBatch(const std::filesystem::path& workingFolder, const std::string& batchId,
                                            std::optional<double> totalCost = std::nullopt);
 
-// The page ids of the batch's transcription records (each record is read; an unreadable one
-// is skipped).
+// The page ids of the batch's transcription records. Each record is read without its pictures
+// (page_texts), which are most of its bytes; an unreadable one is skipped.
 std::set<std::string> transcribedPageIds(const std::filesystem::path& batchFolder);
 
 }  // namespace quillmark::storage

@@ -12,14 +12,17 @@ namespace fs = std::filesystem;
 
 constexpr const char* kKeptMark = ".corrupt";
 
-// Why the record cannot be used, or empty when it can.
-std::string unreadableReason(const fs::path& file) {
+// The record; else why it cannot be used in `reason`, left empty for a file gone meanwhile.
+std::optional<TranscriptionRecord> readRecord(const fs::path& file, std::string& reason) {
   try {
     const auto json = platform::readJsonFile(file);
-    if (json) (void)json->get<TranscriptionRecord>();
-    return {};
+    if (!json) return std::nullopt;
+    auto record = json->get<TranscriptionRecord>();
+    if (record.fileId.empty()) record.fileId = file.stem().string();
+    return record;
   } catch (const util::Error& failure) {
-    return failure.what();
+    reason = failure.what();
+    return std::nullopt;
   }
 }
 
@@ -39,15 +42,19 @@ bool isKeptDamagedRecord(const fs::path& file) {
   return file.stem().extension().string().starts_with(kKeptMark);
 }
 
-std::vector<KeptRecord> keepDamagedRecords(const fs::path& batchFolder) {
-  std::vector<KeptRecord> kept;
+CheckedRecords keepDamagedRecords(const fs::path& batchFolder) {
+  CheckedRecords checked;
   std::vector<fs::path> files;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(batchFolder / kTranscriptionsFolderName, error)) {
     if (entry.path().extension() == kJsonExtension && !isKeptDamagedRecord(entry.path())) files.push_back(entry.path());
   }
   for (const fs::path& file : files) {
-    std::string reason = unreadableReason(file);
+    std::string reason;
+    if (auto record = readRecord(file, reason)) {
+      checked.readable.push_back(std::move(*record));
+      continue;
+    }
     if (reason.empty()) continue;
     const fs::path target = keptPath(file);
     fs::rename(file, target, error);
@@ -55,9 +62,9 @@ std::vector<KeptRecord> keepDamagedRecords(const fs::path& batchFolder) {
       throw util::Error(util::ErrorKind::Io,
                         "Could not keep the damaged page record " + file.filename().string() + ": " + error.message());
     }
-    kept.push_back({file.filename().string(), target.filename().string(), std::move(reason)});
+    checked.kept.push_back({file.filename().string(), target.filename().string(), std::move(reason)});
   }
-  return kept;
+  return checked;
 }
 
 }  // namespace quillmark::storage

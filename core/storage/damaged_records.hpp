@@ -4,6 +4,8 @@
 // "{page id}.corrupt-{n}.json"), since it may hold a hand-corrected text someone can still
 // recover.
 
+#include "core/storage/records.hpp"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,8 +21,14 @@ struct KeptRecord {
 // Whether `file` is such a kept copy; kept copies are never read as pages.
 bool isKeptDamagedRecord(const std::filesystem::path& file);
 
-// Renames every unreadable record of the batch to its kept name and says which. Throws
-// util::Error (Io) when a rename fails, leaving that record where it was.
-std::vector<KeptRecord> keepDamagedRecords(const std::filesystem::path& batchFolder);
+struct CheckedRecords {
+  std::vector<TranscriptionRecord> readable;  // as loadTranscriptions reads them
+  std::vector<KeptRecord> kept;
+};
+
+// Reads every record of the batch once, renames each unreadable one to its kept name and says
+// which, and hands back the readable ones. Throws util::Error (Io) when a rename fails, leaving
+// that record where it was.
+CheckedRecords keepDamagedRecords(const std::filesystem::path& batchFolder);
 
 }  // namespace quillmark::storage

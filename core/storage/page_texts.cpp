@@ -67,14 +67,18 @@ std::optional<TranscriptionRecord> readPageText(const std::filesystem::path& fil
 
 }  // namespace
 
-std::vector<TranscriptionRecord> loadPageTexts(const std::filesystem::path& batchFolder) {
-  std::vector<TranscriptionRecord> records;
+void forEachPageText(const std::filesystem::path& batchFolder, const std::function<void(TranscriptionRecord&&)>& take) {
   std::string bytes;  // one buffer for every record
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(batchFolder / kTranscriptionsFolderName, error)) {
     if (entry.path().extension() != kJsonExtension || isKeptDamagedRecord(entry.path())) continue;
-    if (auto record = readPageText(entry.path(), bytes)) records.push_back(std::move(*record));
+    if (auto record = readPageText(entry.path(), bytes)) take(std::move(*record));
   }
+}
+
+std::vector<TranscriptionRecord> loadPageTexts(const std::filesystem::path& batchFolder) {
+  std::vector<TranscriptionRecord> records;
+  forEachPageText(batchFolder, [&](TranscriptionRecord&& record) { records.push_back(std::move(record)); });
   sortForDisplay(records);
   return records;
 }

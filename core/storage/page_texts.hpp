@@ -7,6 +7,7 @@
 #include "core/storage/records.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace quillmark::storage {
@@ -14,6 +15,9 @@ namespace quillmark::storage {
 // The readable records of `transcriptions` without `thumbnail` and `positions`, in display
 // order (sortForDisplay). A record that cannot be read is left out, as loadTranscriptions does.
 std::vector<TranscriptionRecord> loadPageTexts(const std::filesystem::path& batchFolder);
+
+// Hands each readable record of `transcriptions`, read so, to `take`, in no particular order.
+void forEachPageText(const std::filesystem::path& batchFolder, const std::function<void(TranscriptionRecord&&)>& take);
 
 // The pages of one PDF by page number, everything else by file name in natural order.
 void sortForDisplay(std::vector<TranscriptionRecord>& records);
