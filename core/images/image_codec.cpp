@@ -65,8 +65,8 @@ cv::Mat decodeBase64Image(std::string_view base64OrDataUrl) {
   return decodeImage(bytes);
 }
 
-std::string encodeJpeg(const cv::Mat& image, double quality) {
-  return platform::encodeJpeg(image, roundHalfUpToInt(quality * 100));
+std::string encodeJpeg(const cv::Mat& image, double quality, platform::PixelOrder order) {
+  return platform::encodeJpeg(image, roundHalfUpToInt(quality * 100), order);
 }
 
 std::string toDataUrl(std::string_view bytes, std::string_view mediaType) {

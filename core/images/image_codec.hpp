@@ -2,6 +2,8 @@
 // Decoding page images into 8-bit BGR pixels and encoding them as JPEG. Every decoded image is
 // flattened onto white, as drawing it on a white canvas would.
 
+#include "core/platform/jpeg_codec.hpp"
+
 #include <opencv2/core.hpp>
 
 #include <string>
@@ -18,8 +20,8 @@ cv::Mat decodeImage(std::string_view bytes);
 // The same from base64 text, with or without a data-URL prefix.
 cv::Mat decodeBase64Image(std::string_view base64OrDataUrl);
 
-// JPEG bytes of an 8-bit BGR (or gray) image; quality is the canvas's 0..1 scale.
-std::string encodeJpeg(const cv::Mat& image, double quality);
+// JPEG bytes of an 8-bit BGR (or RGB, or gray) image; quality is the canvas's 0..1 scale.
+std::string encodeJpeg(const cv::Mat& image, double quality, platform::PixelOrder order = platform::PixelOrder::Bgr);
 
 // "data:{mediaType};base64,{...}".
 std::string toDataUrl(std::string_view bytes, std::string_view mediaType);

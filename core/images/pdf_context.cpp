@@ -21,8 +21,10 @@ void unlockRoot(void*, int lock) { rootLocks[lock].unlock(); }
 // static destructor could drop it, and the process's exit reclaims it.
 // MuPDF keeps decoded images and fonts in a store shared by all contexts, 256 MB by default.
 // Pages are rendered once each, so a scan's decoded image is rarely drawn again: a smaller
-// store keeps memory flat across a long document and still holds the fonts pages share.
-constexpr size_t kStoreBytes = 32 * 1024 * 1024;
+// store keeps memory flat across a long document and still holds the fonts pages share. It
+// is smaller than a 300-dpi colour scan (25 MB decoded), which MuPDF then drops as soon as
+// its page is drawn instead of keeping it while the next page's scan is decoded.
+constexpr size_t kStoreBytes = 16 * 1024 * 1024;
 
 fz_context* rootContext() {
   static fz_context* root = [] {

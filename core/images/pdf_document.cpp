@@ -3,6 +3,7 @@
 #include "core/images/image_codec.hpp"
 #include "core/images/pdf_context.hpp"
 #include "core/images/pdf_open.hpp"
+#include "core/images/pdf_upscaled_images.hpp"
 #include "core/images/rounding.hpp"
 #include "core/images/structured_text.hpp"
 #include "core/platform/file_bytes.hpp"
@@ -17,6 +18,8 @@
 
 namespace quillmark::images {
 namespace {
+
+using platform::PixelOrder;
 
 constexpr double kPointsPerInch = 72;
 // Page sides like 612 pt x 300 / 72 must floor to 2550, not 2549 after rounding noise.
@@ -98,7 +101,7 @@ public:
   Pixmap(const Pixmap&) = delete;
   Pixmap& operator=(const Pixmap&) = delete;
 
-  // Borrowed view of the BGR samples; valid while this object lives.
+  // Borrowed view of the samples (BGR or RGB, as drawn); valid while this object lives.
   cv::Mat view() const {
     return cv::Mat(fz_pixmap_height(context_, pixmap_), fz_pixmap_width(context_, pixmap_),
                    CV_8UC3, fz_pixmap_samples(context_, pixmap_),
@@ -131,9 +134,9 @@ std::optional<fz_rect> boundPage(fz_context* context, fz_document* document, int
   return bounds;
 }
 
-// The page drawn onto a white BGR pixmap of exactly `raster.size`.
-fz_pixmap* drawPage(fz_context* context, fz_document* document, int index, const Raster& raster,
-                    unsigned char* samples, fz_cookie* cookie, std::string& error) {
+// The page drawn onto a white pixmap of exactly `raster.size` in `order`.
+fz_pixmap* drawPage(fz_context* context, fz_document* document, int index, const Raster& raster, PixelOrder order,
+                    unsigned char* samples, fz_cookie* cookie, UpscaledImageDrawing& images, std::string& error) {
   fz_page* page = nullptr;
   fz_pixmap* pixmap = nullptr;
   fz_device* device = nullptr;
@@ -142,15 +145,17 @@ fz_pixmap* drawPage(fz_context* context, fz_document* document, int index, const
   fz_var(device);
   fz_try(context) {
     page = fz_load_page(context, document, index);
+    fz_colorspace* space = order == PixelOrder::Rgb ? fz_device_rgb(context) : fz_device_bgr(context);
     pixmap = fz_new_pixmap_with_bbox_and_data(
-        context, fz_device_bgr(context),
-        fz_make_irect(0, 0, raster.size.width, raster.size.height), nullptr, 0, samples);
+        context, space, fz_make_irect(0, 0, raster.size.width, raster.size.height), nullptr, 0, samples);
     fz_clear_pixmap_with_value(context, pixmap, 255);
     device = fz_new_draw_device(context, fz_identity, pixmap);
+    images.attach(device, pixmap, fz_identity);
     fz_run_page(context, page, device, raster.transform, cookie);
     fz_close_device(context, device);
   }
   fz_always(context) {
+    images.detach();
     fz_drop_device(context, device);
     fz_drop_page(context, page);
   }
@@ -252,7 +257,7 @@ struct PdfDocument::State {
 
   cv::Mat drawPixels(int pageNumber, const Raster& pageRaster, std::stop_token stop) {
     cv::Mat pixels(pageRaster.size.height, pageRaster.size.width, CV_8UC3);
-    draw(pageNumber, pageRaster, pixels.data, stop);
+    draw(pageNumber, pageRaster, PixelOrder::Bgr, pixels.data, stop);
     return pixels;
   }
 
@@ -262,14 +267,16 @@ struct PdfDocument::State {
   }
 
   // Draws into `target`, which must hold the raster's width x height x 3 bytes.
-  std::unique_ptr<Pixmap> draw(int pageNumber, const Raster& pageRaster, unsigned char* target,
+  std::unique_ptr<Pixmap> draw(int pageNumber, const Raster& pageRaster, PixelOrder order, unsigned char* target,
                                std::stop_token stop) {
     throwIfStopped(stop);
     fz_cookie cookie{};
     // MuPDF polls the cookie while it draws, so a cancel stops the render itself.
     const std::stop_callback abortRender(stop, [&cookie] { cookie.abort = 1; });
     std::string error;
-    fz_pixmap* drawn = drawPage(context.get(), document, pageNumber - 1, pageRaster, target, &cookie, error);
+    UpscaledImageDrawing images;
+    fz_pixmap* drawn =
+        drawPage(context.get(), document, pageNumber - 1, pageRaster, order, target, &cookie, images, error);
     if (!drawn) {
       throwIfStopped(stop);
       formatError(fileName + ": page " + std::to_string(pageNumber) + " could not be rendered (" +
@@ -281,9 +288,10 @@ struct PdfDocument::State {
   }
 
   // Into the reused buffer: for pixels that are encoded and dropped at once.
-  std::unique_ptr<Pixmap> drawReused(int pageNumber, const Raster& pageRaster, std::stop_token stop) {
+  std::unique_ptr<Pixmap> drawReused(int pageNumber, const Raster& pageRaster, std::stop_token stop,
+                                     PixelOrder order = PixelOrder::Bgr) {
     samples.resize(static_cast<size_t>(pageRaster.size.width) * pageRaster.size.height * 3);
-    return draw(pageNumber, pageRaster, samples.data(), stop);
+    return draw(pageNumber, pageRaster, order, samples.data(), stop);
   }
 };
 
@@ -384,13 +392,14 @@ fz_context* PdfDocument::mupdfContext() const { return state_->context.get(); }
 
 PageJpeg PdfDocument::renderJpeg(int pageNumber, int dpi, std::stop_token stop) {
   // Encoded straight from MuPDF's samples: the page's pixels exist once and are released as
-  // soon as the JPEG is made.
+  // soon as the JPEG is made. Drawn as RGB, the order an RGB scan is decoded in, so MuPDF
+  // need not make a reordered copy of the scan first; the JPEG is the same.
   PageJpeg page;
   {
     throwIfStopped(stop);
-    const auto pixmap = state_->drawReused(pageNumber, state_->raster(pageNumber, dpi), stop);
+    const auto pixmap = state_->drawReused(pageNumber, state_->raster(pageNumber, dpi), stop, PixelOrder::Rgb);
     const cv::Mat pixels = pixmap->view();
-    page = {encodeJpeg(pixels, kPageJpegQuality), {pixels.cols, pixels.rows}};
+    page = {encodeJpeg(pixels, kPageJpegQuality, PixelOrder::Rgb), {pixels.cols, pixels.rows}};
   }
   state_->releaseLargeBuffer();
   return page;

@@ -101,7 +101,7 @@ cv::Mat bgrFromInvertedCmyk(const cv::Mat& cmyk) {
   return bgr;
 }
 
-bool compress(Compression& state, const cv::Mat& image, int quality) {
+bool compress(Compression& state, const cv::Mat& image, int quality, PixelOrder order) {
   jpeg_compress_struct& info = state.info;
   useErrorJump(state.errors, *reinterpret_cast<jpeg_common_struct*>(&info));
   if (setjmp(state.errors.jump)) return false;
@@ -110,7 +110,8 @@ bool compress(Compression& state, const cv::Mat& image, int quality) {
   info.image_width = static_cast<JDIMENSION>(image.cols);
   info.image_height = static_cast<JDIMENSION>(image.rows);
   info.input_components = image.channels();
-  info.in_color_space = image.channels() == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  const J_COLOR_SPACE colour = order == PixelOrder::Rgb ? JCS_EXT_RGB : JCS_EXT_BGR;
+  info.in_color_space = image.channels() == 1 ? JCS_GRAYSCALE : colour;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
@@ -139,12 +140,12 @@ cv::Mat decodeJpeg(std::string_view bytes, DecodedPixels pixels, int reduction) 
   return grey;
 }
 
-std::string encodeJpeg(const cv::Mat& image, int quality) {
+std::string encodeJpeg(const cv::Mat& image, int quality, PixelOrder order) {
   if (image.empty() || image.depth() != CV_8U || (image.channels() != 1 && image.channels() != 3)) {
     throw util::Error(util::ErrorKind::Internal, "Could not encode the page image");
   }
   Compression state;
-  if (!compress(state, image, quality)) {
+  if (!compress(state, image, quality, order)) {
     throw util::Error(util::ErrorKind::Internal, "Could not encode the page image");
   }
   return std::string(reinterpret_cast<const char*>(state.output), state.outputSize);

@@ -99,6 +99,9 @@ TEST(ImageCodec, EncodesJpegsAtTheQualityAskedAndPngsLosslessly) {
   EXPECT_LE(largestDifference(decodeImage(high), reference(high)), 0) << "the same pixels as OpenCV reads";
   EXPECT_EQ(encodeJpeg(page, 0.9), encoded(".jpg", page, {cv::IMWRITE_JPEG_QUALITY, 90}))
       << "the same bytes as before the codec moved to libjpeg-turbo";
+  cv::Mat rgb;
+  cv::cvtColor(page, rgb, cv::COLOR_BGR2RGB);
+  EXPECT_EQ(encodeJpeg(rgb, 0.95, platform::PixelOrder::Rgb), high) << "pixels drawn as RGB make the same JPEG";
   for (const cv::Mat& image : {page, asymmetricImage(CV_8UC4), cv::Mat(7, 9, CV_8UC1, cv::Scalar(77))}) {
     EXPECT_EQ(largestDifference(reference(platform::encodePng(image), cv::IMREAD_UNCHANGED), image), 0);
   }
