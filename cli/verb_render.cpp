@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 constexpr int kMinDpi = 18;
 constexpr int kMaxDpi = 1200;
 constexpr int kMaxJobs = 16;
+// Pages at once by default: half the cores, at least one. Drawing a page moves tens of
+// megabytes through memory (the scan, the page, its JPEG): on two cores, two pages at once took
+// about half as much CPU again per page and finished later than one at a time (bench/render).
+constexpr int kCoresPerJob = 2;
 
 struct PageRange {
   int first = 1;
@@ -34,7 +38,7 @@ struct RenderOptions {
   std::optional<fs::path> out;
   int dpi = images::kDefaultDpi;
   PageRange pages;
-  int jobs = 0;  // 0: one per core
+  int jobs = 0;  // 0: half the cores
 };
 
 // "A-B", "A-" or "A".
@@ -110,7 +114,8 @@ int runRender(const RenderOptions& options, const CommonOptions& common) {
   fs::create_directories(*options.out);
   const int pages = last - options.pages.first + 1;
   const int hardware = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  const int jobs = std::min(pages, options.jobs > 0 ? options.jobs : std::min(hardware, kMaxJobs));
+  const int byCores = std::clamp(hardware / kCoresPerJob, 1, kMaxJobs);
+  const int jobs = std::min(pages, options.jobs > 0 ? options.jobs : byCores);
   PageRenderer renderer(options, options.pages.first, last, common.json, interrupt.token());
   {
     std::vector<std::jthread> workers;
@@ -153,7 +158,7 @@ Verb renderVerb() {
                }},
               {"--pages", "A-B", "the pages: A-B, A- or A; default: all",
                [](RenderOptions& options, const std::string& value) { options.pages = parsePages(value); }},
-              {"--jobs", "N", "how many pages render at once; default: one per core",
+              {"--jobs", "N", "how many pages render at once; default: half the cores, at least one",
                [](RenderOptions& options, const std::string& value) {
                  options.jobs = wholeNumber("--jobs", value, 1, kMaxJobs);
                }},

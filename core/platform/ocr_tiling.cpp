@@ -18,7 +18,7 @@ double tileScale(int tileWidth, int tileHeight, double maxDimension, std::option
 }
 
 bool readableAsItIs(int width, int height, double maxDimension, std::optional<double> textHeight) {
-  return textHeight && *textHeight >= kReadableTextHeight && !(std::max(width, height) > maxDimension);
+  return textHeight && *textHeight >= kWholePageTextHeight && !(std::max(width, height) > maxDimension);
 }
 
 }  // namespace
@@ -26,9 +26,8 @@ bool readableAsItIs(int width, int height, double maxDimension, std::optional<do
 OcrTiling planOcrTiles(int width, int height, double maxDimension, std::optional<double> textHeight) {
   OcrTiling tiling;
   // Tiles serve enlargement; text large enough is read as the engine reads a whole page.
-  const int side = readableAsItIs(width, height, maxDimension, textHeight)
-                       ? std::max({width, height, 1})
-                       : std::max(1100, std::max(width, height) / 3);
+  const bool whole = readableAsItIs(width, height, maxDimension, textHeight);
+  const int side = whole ? std::max({width, height, 1}) : std::max(1100, std::max(width, height) / 3);
   tiling.columns = std::max(1, (width + side - 1) / side);
   tiling.rows = std::max(1, (height + side - 1) / side);
   tiling.cellWidth = static_cast<double>(width) / tiling.columns;
@@ -47,7 +46,7 @@ OcrTiling planOcrTiles(int width, int height, double maxDimension, std::optional
       tile.top = static_cast<int>(std::floor(std::max(tile.coreTop - kOcrTileMargin, 0.0)));
       tile.bottom =
           static_cast<int>(std::ceil(std::min(tile.coreBottom + kOcrTileMargin, 1.0 * height)));
-      tile.scale = tileScale(tile.width(), tile.height(), maxDimension, textHeight);
+      tile.scale = whole ? 1 : tileScale(tile.width(), tile.height(), maxDimension, textHeight);
       tiling.tiles.push_back(tile);
     }
   }

@@ -34,13 +34,19 @@ struct OcrTiling {
 };
 
 inline constexpr int kOcrTileMargin = 60;
-// The engine reads print best from about this height of letters (typicalTextHeight) upwards.
+// Smaller writing is enlarged towards this height of letters (typicalTextHeight).
 inline constexpr double kReadableTextHeight = 20;
+// Letters at least this tall are read as well at their own size as enlarged, and faster: measured
+// on printed pages (bench/ocr), 11-pixel letters (6 pt at 300 dpi) gave the same words whole at
+// their own size as in enlarged tiles in 0.85 of the time, 9-pixel ones (5 pt) fewer words and
+// more time.
+inline constexpr double kWholePageTextHeight = 11;
 
 // `maxDimension` is the engine's largest accepted image side. `textHeight` is the page's
-// typical letter height in pixels: tiles are enlarged by kReadableTextHeight / textHeight (at
-// most 3 times), and a page whose letters are at least that tall is one tile at scale 1. Unknown,
-// each tile is enlarged towards 3000 pixels on its long side (at most 3 times).
+// typical letter height in pixels: a page whose letters are at least kWholePageTextHeight tall
+// is one tile at scale 1; smaller, tiles are enlarged by kReadableTextHeight / textHeight (at
+// most 3 times). Unknown, each tile is enlarged towards 3000 pixels on its long side (at most
+// 3 times).
 OcrTiling planOcrTiles(int width, int height, double maxDimension, std::optional<double> textHeight = {});
 
 }  // namespace quillmark::platform

@@ -27,10 +27,10 @@ struct DrawnText {
 constexpr int kFont = cv::FONT_HERSHEY_DUPLEX;
 constexpr double kFontScale = 1.6;
 constexpr int kThickness = 3;
-// Letters too small for the engine as they are (about 12 pixels), so the page is cut into
+// Letters too small for the engine as they are (about 9 pixels), so the page is cut into
 // enlarged tiles.
-constexpr double kSmallFontScale = 0.75;
-constexpr int kSmallThickness = 2;
+constexpr double kSmallFontScale = 0.55;
+constexpr int kSmallThickness = 1;
 
 // A white page with the texts drawn in black, as JPEG bytes.
 std::string drawnPage(int width, int height, const std::vector<DrawnText>& texts, double fontScale = kFontScale,
@@ -106,8 +106,9 @@ TEST(OcrTiling, TextHeightChoosesTheEnlargement) {
   } cases[] = {
       {24, 1, 1.0},   // print large enough: the whole page as it is
       {20, 1, 1.0},
-      {10, 12, 2.0},  // small writing: tiles enlarged to the readable height
-      {16, 12, 1.25},
+      {11, 1, 1.0},   // small print is read as well at its own size
+      {10, 12, 2.0},  // smaller writing: tiles enlarged to the readable height
+      {8, 12, 2.5},
       {4, 12, 3.0},   // never more than three times
   };
   for (const auto& c : cases) {
@@ -131,7 +132,7 @@ TEST(TextHeight, MeasuresTheLettersAndNothingOnABlankPage) {
   const auto small = measured(kSmallFontScale, kSmallThickness);
   ASSERT_TRUE(large && small);
   EXPECT_GE(*large, kReadableTextHeight);
-  EXPECT_LT(*small, kReadableTextHeight);
+  EXPECT_LT(*small, kWholePageTextHeight);
   EXPECT_NEAR(*large / *small, kFontScale / kSmallFontScale, 0.5);
   EXPECT_FALSE(typicalTextHeight(cv::Mat(400, 600, CV_8UC1, cv::Scalar(255))));
 }
