@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 constexpr int kMinDpi = 18;
 constexpr int kMaxDpi = 1200;
 constexpr int kMaxJobs = 16;
-// Pages at once by default: half the cores, at least one. Drawing a page moves tens of
-// megabytes through memory (the scan, the page, its JPEG): on two cores, two pages at once took
-// about half as much CPU again per page and finished later than one at a time (bench/render).
+// Pages at once by default: half the cores, at least one. On two cores (bench/render, 100
+// scanned pages of each kind) a second page at once cost 10 to 45 % more CPU per page and 30 to
+// 50 MB more memory, and finished sooner only while other work shared the machine.
 constexpr int kCoresPerJob = 2;
 
 struct PageRange {
