@@ -46,8 +46,10 @@ def ocr_word(rng):
     return word
 
 
-def page_content(rng):
-    parts = [f"q {PAGE_WIDTH} 0 0 {PAGE_HEIGHT} 0 0 cm /Scan Do Q", "BT 3 Tr"]
+def page_content(rng, printed=False):
+    # Render mode 3 draws nothing: the recognised text over a scan. A printed page (mode 0) is
+    # what bench/library-index/make-ocr-library.py scans and gives to real OCR software.
+    parts = [f"q {PAGE_WIDTH} 0 0 {PAGE_HEIGHT} 0 0 cm /Scan Do Q", "BT 0 Tr" if printed else "BT 3 Tr"]
     y = PAGE_HEIGHT - 60
     for _ in range(LINES_PER_PAGE):
         x = 54 + rng.uniform(-3, 3)
@@ -64,19 +66,20 @@ def page_content(rng):
     return zlib.compress("\n".join(parts).encode("latin-1"), 6)
 
 
-def write_pdf(path, pages, rng):
+def write_pdf(path, pages, rng, printed=False):
     scan = zlib.compress(bytes(rng.randrange(180, 256) for _ in range(SCAN_SIDE * SCAN_SIDE)), 6)
     objects = [
         b"<< /Type /Catalog /Pages 2 0 R >>",
         None,  # the page tree, once the pages are numbered
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray "
-        b"/BitsPerComponent 8 /Filter /FlateDecode /Length %d >>\nstream\n" % (SCAN_SIDE, SCAN_SIDE, len(scan))
+        b"/BitsPerComponent 8 %s/Filter /FlateDecode /Length %d >>\nstream\n"
+        % (SCAN_SIDE, SCAN_SIDE, b"/Decode [0.6 1] " if printed else b"", len(scan))
         + scan + b"\nendstream",
     ]
     kids = []
     for _ in range(pages):
-        content = page_content(rng)
+        content = page_content(rng, printed)
         kids.append(len(objects) + 1)
         objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Resources << /Font << /F1 3 0 R >> "
                        b"/XObject << /Scan 4 0 R >> >> /Contents %d 0 R >>" % (PAGE_WIDTH, PAGE_HEIGHT, len(objects) + 2))
@@ -96,6 +99,13 @@ def write_pdf(path, pages, rng):
         f.write(out)
 
 
+def archive_folder(out, n):
+    """The year and month folder of the library's n-th PDF, made when missing."""
+    folder = os.path.join(out, str(1850 + n % 40), MONTHS[n // 40 % 12])
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("out")
@@ -105,9 +115,7 @@ def main():
     args = parser.parse_args()
     rng = random.Random(args.seed)
     for n in range(args.pdfs):
-        folder = os.path.join(args.out, str(1850 + n % 40), MONTHS[n // 40 % 12])
-        os.makedirs(folder, exist_ok=True)
-        write_pdf(os.path.join(folder, f"gazette-{n:05d}.pdf"), args.pages, rng)
+        write_pdf(os.path.join(archive_folder(args.out, n), f"gazette-{n:05d}.pdf"), args.pages, rng)
     print(f"{args.pdfs} PDFs, {args.pdfs * args.pages} pages in {args.out}")
 
 
