@@ -49,13 +49,13 @@ class Planter:
         self.words = library.ocr_word
         self.content = library.page_content
 
-    def page_content(self, rng):
+    def page_content(self, rng, printed=False):
         self.page += 1
         self.token = None
         if self.rng.random() < 1 / PLANT_EVERY:
             self.token = self.plan()
             self.countdown = self.rng.randrange(WORDS_BEFORE_PLANT)
-        return self.content(rng)
+        return self.content(rng, printed)
 
     def ocr_word(self, rng):
         word = self.words(rng)
@@ -87,8 +87,10 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     planter = Planter(args.seed)
-    library.page_content = planter.page_content
-    library.ocr_word = planter.ocr_word
+    # write_pdf finds its helpers in the generator's own globals (runpy hands out a copy of them).
+    hooks = library.write_pdf.__globals__
+    hooks["page_content"] = planter.page_content
+    hooks["ocr_word"] = planter.ocr_word
     rng = random.Random(args.seed)
     for n in range(args.pdfs):
         relative = f"{1850 + n % 40}/{library.MONTHS[n // 40 % 12]}/gazette-{n:05d}.pdf"
