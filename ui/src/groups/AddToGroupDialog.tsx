@@ -4,6 +4,7 @@
 
 import { useEffect, useMemo, useRef, useState } from "react";
 
+import { countOf } from "../shell/counts";
 import { useAppState } from "../state/store";
 import { GroupDot } from "./GroupDots";
 import { closeAddToGroup, createGroup, ensureGroupsLoaded, toggleTargets } from "./groupActions";
@@ -19,7 +20,7 @@ function Heading({ targets }: { targets: GroupTarget[] }) {
       <div className="group-dialog-title">
         <h3 className="section-title">Add to group</h3>
         <span className="library-muted group-dialog-files" title={title}>
-          {targets.length === 1 && one ? one.fileName : `${targets.length} files selected`}
+          {targets.length === 1 && one ? one.fileName : `${fileCount(targets.length)} selected`}
         </span>
       </div>
       <button type="button" className="icon-button" title="Close" aria-label="Close" onClick={closeAddToGroup}>
@@ -53,7 +54,7 @@ function GroupChoice(props: { group: LibraryGroup; targets: GroupTarget[]; busy:
         <span className="group-choice-name">{group.name}</span>
         <span className="library-muted group-choice-count">
           {fileCount(group.members.length)}
-          {partly && ` · ${held} of ${targets.length} selected files`}
+          {partly && ` · ${held} of ${countOf(targets.length, "selected file")}`}
         </span>
       </button>
     </li>

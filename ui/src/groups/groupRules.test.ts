@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { clickRange, distinctTargets, dotsOf, heldCount, membershipMap } from "./groupRules";
+import { addSelectionLabel, clickRange, distinctTargets, dotsOf, heldCount, membershipMap } from "./groupRules";
 import type { GroupTarget, LibraryGroup } from "./types";
 
 const file = (name: string): GroupTarget => ({ libraryId: "lib", docHash: name, relativePath: `box/${name}.pdf`, fileName: `${name}.pdf` });
@@ -24,6 +24,14 @@ describe("group dots", () => {
       title: "Group 1, Group 2, Group 3, Group 4, Group 5",
     });
   });
+});
+
+describe("the browser's add button", () => {
+  it.each([
+    [1, 0, "Add 1 to group"],
+    [1, 2, "Add 1 file to group"],
+    [3, 1, "Add 3 files to group"],
+  ])("%i files and %i folders selected", (files, folders, label) => expect(addSelectionLabel(files, folders)).toBe(label));
 });
 
 describe("the add-to-group dialog", () => {

@@ -2,6 +2,7 @@
 // dots, the dots themselves, the dialog's check boxes and its Shift-click range.
 
 import type { BrowseFileRow } from "../library/viewer/types";
+import { countOf } from "../shell/counts";
 import type { GroupTarget, LibraryGroup } from "./types";
 
 export const PALETTE = ["#E5484D", "#F76B15", "#FFC53D", "#46A758", "#12A594", "#0090FF", "#3E63DD", "#8E4EC6", "#D6409F", "#8D8D86"] as const;
@@ -38,7 +39,7 @@ export function dotsOf(groups: readonly LibraryGroup[]): Dots {
   };
 }
 
-export const fileCount = (n: number) => `${n} ${n === 1 ? "file" : "files"}`;
+export const fileCount = (n: number) => countOf(n, "file");
 
 /** The folder part of a relative path, "" at the library root. */
 export function folderOf(relativePath: string): string {
@@ -79,11 +80,11 @@ export function clickRange(groups: readonly LibraryGroup[], remembered: string |
 /** The viewer's "Add to Group" title. */
 export function inGroupsTitle(count: number): string {
   if (count === 0) return "Add this file to a group";
-  return `In ${count} ${count === 1 ? "group" : "groups"}. Click to manage.`;
+  return `In ${countOf(count, "group")}. Click to manage.`;
 }
 
 /** The browser's button for its selection: the files alone count; folders are never added. */
-export const addSelectionLabel = (files: number, folders: number) => (folders > 0 ? `Add ${files} files to group` : `Add ${files} to group`);
+export const addSelectionLabel = (files: number, folders: number) => (folders > 0 ? `Add ${fileCount(files)} to group` : `Add ${files} to group`);
 
 export const addSelectionTitle = (folders: number) =>
   folders > 0 ? "Add the selected files to a group. Folders are not added." : "Add the selected files to a group";

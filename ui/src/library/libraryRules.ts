@@ -1,13 +1,12 @@
 // The texts and numbers a library row shows, apart from React.
 
+import { countOf } from "../shell/counts";
 import type { LibraryFolder, LibraryPrecache } from "./types";
 
 const PATH_LIMIT = 64;
 
 /** "1 PDF", "{n} PDFs". */
-export function pdfCount(n: number): string {
-  return `${n} ${n === 1 ? "PDF" : "PDFs"}`;
-}
+export const pdfCount = (n: number) => countOf(n, "PDF");
 
 /** The line under a library's name. */
 export function countLine(library: LibraryFolder): string {
@@ -92,7 +91,7 @@ export const DELETE_CLEANUPS_HINT = "They can't be recovered, and making them ag
 export function deleteCleanupsLabel(count: number | null): string | null {
   if (count === 0) return null;
   if (count === null) return "Also delete the AI cleanups";
-  return `Also delete the ${count} AI ${count === 1 ? "cleanup" : "cleanups"}`;
+  return `Also delete the ${countOf(count, "AI cleanup")}`;
 }
 
 /** Whether a row's build button waits: a run of that library is showing progress. */

@@ -3,6 +3,7 @@
 
 import { useEffect, useState } from "react";
 
+import { pdfCount } from "../libraryRules";
 import type { Listing } from "./useBrowseListing";
 
 const LINGER_MS = 1500;
@@ -21,7 +22,7 @@ export function BrowserProgress({ listing }: { listing: Listing }) {
   if (!loading && !lingering) return null;
   const counting = listing.phase !== "scanning";
   const total = listing.found;
-  const text = counting ? `Loading page counts… ${listing.counted} of ${total}` : `Scanning… ${total} PDFs in this folder`;
+  const text = counting ? `Loading page counts… ${listing.counted} of ${total}` : `Scanning… ${pdfCount(total)} in this folder`;
   const share = counting && total > 0 ? listing.counted / total : null;
   return (
     <div className="browser-progress" role="status">

@@ -5,10 +5,11 @@ import { useState } from "react";
 
 import { GroupDots } from "../../groups/GroupDots";
 import { FileCleanupButton } from "../batchcleanup/FileCleanupButton";
+import { pdfCount } from "../libraryRules";
 import type { BrowseFileRow, BrowseStatus, BrowseSubfolder } from "../viewer/types";
+import { BrowserRow } from "./BrowserRow";
 import { clickSelection, displayKeys, fileKey, fileStatus, folderKey, folderStatus, formatSize } from "./browserRules";
 import { setBrowserSelection, useBrowserSelection } from "./browserSelection";
-import { BrowserRow } from "./BrowserRow";
 
 const ROW_HEIGHT = 56;
 const OVERSCAN = 6;
@@ -72,7 +73,7 @@ export function BrowserRows({ libraryId, subfolders, files, status, onOpenFolder
           icon={<FolderIcon />}
           name={folder.name}
           onOpen={() => onOpenFolder(folder.subpath)}
-          details={folder.pdfCount === null ? "folder" : `${folder.pdfCount} PDFs`}
+          details={folder.pdfCount === null ? "folder" : pdfCount(folder.pdfCount)}
           status={folderStatus(status.folders[folder.name], folder.pdfCount)}
           actions={
             <button type="button" className="icon-button is-small" aria-label={`Open ${folder.name}`} onClick={() => onOpenFolder(folder.subpath)}>

@@ -31,6 +31,11 @@ describe("clean-up status", () => {
   });
 
   it.each([
+    ["one of two", { cleaned: 1, partly: 0, counted: 2 }, 2, "1 of 2 PDFs has all its pages cleaned."],
+    ["none of one", { cleaned: 0, partly: 1, counted: 1 }, 1, "0 of 1 PDF have all their pages cleaned. 1 more is partly cleaned."],
+  ])("a folder's title with %s", (_case, tally, count, title) => expect(folderStatus(tally, count)?.title).toBe(title));
+
+  it.each([
     ["every PDF cleaned", { cleaned: 3, partly: 0, counted: 3 }, 3, "All cleaned"],
     ["more documents indexed than the count says", { cleaned: 3, partly: 0, counted: 3 }, 2, "All cleaned"],
     ["count unknown", { cleaned: 1, partly: 2, counted: 5 }, null, "1 of 5 cleaned"],

@@ -1,6 +1,7 @@
 // The browser's rules apart from React: sizes, the clean-up status of file and folder rows, the
 // order rows are shown in, and what a Shift-click selects.
 
+import { countOf } from "../../shell/counts";
 import type { BrowseFileRow, BrowseSubfolder, FolderTally } from "../viewer/types";
 
 const KIB = 1024;
@@ -43,7 +44,7 @@ export function folderStatus(tally: FolderTally | undefined, pdfCount: number | 
   if (tally.cleaned >= total) {
     return { text: "All cleaned", title: "Every PDF in this folder has all its pages cleaned.", tone: "complete" };
   }
-  let title = `${tally.cleaned} of ${total} PDFs have all their pages cleaned.`;
+  let title = `${tally.cleaned} of ${countOf(total, "PDF")} ${tally.cleaned === 1 ? "has all its" : "have all their"} pages cleaned.`;
   if (tally.partly === 1) title += " 1 more is partly cleaned.";
   else if (tally.partly > 1) title += ` ${tally.partly} more are partly cleaned.`;
   return {
@@ -99,11 +100,9 @@ export function selectionCounts(selected: ReadonlySet<string>): { folders: numbe
   return { folders, files };
 }
 
-const plural = (n: number, one: string) => `${n} ${one}${n === 1 ? "" : "s"}`;
-
 export function batchCleanLabel(selected: ReadonlySet<string>): string {
   const { folders, files } = selectionCounts(selected);
-  const parts = [folders > 0 ? plural(folders, "folder") : "", files > 0 ? plural(files, "file") : ""].filter(Boolean);
+  const parts = [folders > 0 ? countOf(folders, "folder") : "", files > 0 ? countOf(files, "file") : ""].filter(Boolean);
   return `Batch clean ${parts.join(", ")}`;
 }
 

@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState } from "react";
 
 import { invoke } from "../../bootstrap/bridge";
+import { countOf } from "../../shell/counts";
 import type { LibraryFolder } from "../types";
 import { chosenCount, libraryCountLabel, scopeButtonLabel, setRange } from "./searchRules";
 import type { ScopeSelection, ScopeSubfolder } from "./types";
@@ -162,7 +163,7 @@ export function ScopePicker({ libraries, selection, onChange, onReset }: Props) 
                         {library.name}
                         <span className="scope-count">
                           {count}
-                          {chosen.length > 0 && ` · ${chosen.length} ${chosen.length === 1 ? "subfolder" : "subfolders"}`}
+                          {chosen.length > 0 && ` · ${countOf(chosen.length, "subfolder")}`}
                         </span>
                       </span>
                     </label>

@@ -48,10 +48,13 @@ describe("the results panel's texts", () => {
     ["scan without a total", state({}), 1000, "Scanning library… · 1s elapsed"],
     ["a quarter scanned", state({ scanned: 25, totalDocs: 100 }), 10_000, "Scanning 25 of 100 PDFs · 25% · ~30s left · 10s elapsed"],
     ["all scanned", state({ scanned: 100, totalDocs: 100 }), 10_000, "Scanning 100 of 100 PDFs · 100% · 10s elapsed"],
+    ["one PDF", state({ totalDocs: 1 }), 1000, "Scanning 0 of 1 PDF · 0% · 1s elapsed"],
+    ["one shard", state({ phase: "index", totalDocs: 1 }), 1000, "Loading index · 0 of 1 shard · 0% · 1s elapsed"],
   ])("progress %s", (_name, shown, now, line) => expect(progressLine(shown, now)).toBe(line));
 
   it.each([
     ["running", state({ resultCount: 1 }), "- 1 result (searching…)"],
+    ["one of each", state({ resultCount: 1, isSearching: false, scanned: 1, completedAt: 2000 }), "- 1 result · Scanned 1 PDF in 2s"],
     ["stopped", state({ resultCount: 3, isSearching: false, searchStopped: true, scanned: 7, completedAt: 65_000 }), "- 3 results (stopped) · Scanned 7 PDFs in 1m 5s"],
   ])("summary %s", (_name, shown, text) => expect(resultsSummary(shown, 0)).toBe(text));
 });

@@ -1,6 +1,8 @@
 // The search bar's and results panel's rules, apart from React: labels, the progress line,
 // sorting clicks, range selection and keyboard moves.
 
+import { countOf } from "../../shell/counts";
+import { pdfCount } from "../libraryRules";
 import type { LibraryFolder } from "../types";
 import type { LibrarySearchState, ScopeSelection, ScopeSubfolder, SearchSort, SortKey, StoredScope } from "./types";
 
@@ -10,7 +12,6 @@ export const ROW_HEIGHT = 56;
 export const OVERSCAN_ROWS = 6;
 export const ALL_LIBRARIES = "__all__";
 
-const plural = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
 
 /** "{s}s" under a minute, else "{m}m" or "{m}m {s}s". */
 export function formatDuration(ms: number): string {
@@ -35,10 +36,10 @@ export function progressLine(state: LibrarySearchState, now: number): string {
   let line =
     state.phase === "index"
       ? known
-        ? `Loading index · ${state.scanned} of ${state.totalDocs} shards`
+        ? `Loading index · ${state.scanned} of ${countOf(state.totalDocs, "shard")}`
         : "Loading index…"
       : known
-        ? `Scanning ${state.scanned} of ${state.totalDocs} PDFs`
+        ? `Scanning ${state.scanned} of ${pdfCount(state.totalDocs)}`
         : "Scanning library…";
   if (known) line += ` · ${Math.round(progressFraction(state) * 100)}%`;
   const elapsed = elapsedMs(state, now);
@@ -50,10 +51,10 @@ export function progressLine(state: LibrarySearchState, now: number): string {
 
 /** The header after the quoted query: "- {N} results" and how the run stands. */
 export function resultsSummary(state: LibrarySearchState, now: number): string {
-  let text = `- ${plural(state.resultCount, "result", "results")}`;
+  let text = `- ${countOf(state.resultCount, "result")}`;
   if (state.isSearching) text += " (searching…)";
   else if (state.searchStopped) text += " (stopped)";
-  if (!state.isSearching) text += ` · Scanned ${state.scanned} PDFs in ${formatDuration(elapsedMs(state, now))}`;
+  if (!state.isSearching) text += ` · Scanned ${pdfCount(state.scanned)} in ${formatDuration(elapsedMs(state, now))}`;
   return text;
 }
 
@@ -78,7 +79,7 @@ export function scopeButtonLabel(selection: ScopeSelection, libraries: LibraryFo
   if (chosen === libraries.length && !anySubfolder) return "All libraries";
   if (chosen === 1) {
     const name = libraries.find((library) => library.id === selection.libraryIds[0])?.name ?? "1 library";
-    return subfolderCounts[0] > 0 ? `${name} · ${plural(subfolderCounts[0], "subfolder", "subfolders")}` : name;
+    return subfolderCounts[0] > 0 ? `${name} · ${countOf(subfolderCounts[0], "subfolder")}` : name;
   }
   return `${chosen} libraries${anySubfolder ? " · scoped" : ""}`;
 }

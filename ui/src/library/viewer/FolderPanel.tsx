@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState } from "react";
 
 import { GroupDots } from "../../groups/GroupDots";
+import { countOf } from "../../shell/counts";
 import { formatSize } from "../browser/browserRules";
 import type { Listing } from "../browser/useBrowseListing";
 import type { BrowseFileRow } from "./types";
@@ -37,7 +38,7 @@ export function FolderPanel({ libraryId, listing, subpath, openPath, onOpen, onC
     <section className="search-results-panel card viewer-folder-panel" aria-label="Files in this folder">
       <header className="viewer-folder-head">
         <span className="viewer-folder-title">
-          {subpath || "(library root)"} <span className="library-muted">{loading ? "· loading…" : `· ${files.length} files`}</span>
+          {subpath || "(library root)"} <span className="library-muted">{loading ? "· loading…" : `· ${countOf(files.length, "file")}`}</span>
         </span>
         <button type="button" className="icon-button is-small" title={minimised ? "Expand file list" : "Minimize file list"} aria-label={minimised ? "Expand file list" : "Minimize file list"} onClick={() => setMinimised(!minimised)}>
           {minimised ? "▴" : "▾"}
