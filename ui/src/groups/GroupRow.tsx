@@ -1,8 +1,9 @@
 // One group on the Groups tab: its colour dot (which opens the colour picker), its name (which
 // opens the group), its file count, and the rename and delete buttons.
 
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useState } from "react";
 
+import { RenameField } from "../library/RenameField";
 import { ColorPicker } from "./ColorPicker";
 import { GroupDot } from "./GroupDots";
 import { deleteGroup, openGroup, renameGroup, setGroupColor } from "./groupActions";
@@ -11,32 +12,6 @@ import type { LibraryGroup } from "./types";
 
 const UNAVAILABLE_TITLE =
   "Some files point to a library that is no longer registered. Re-register the library to restore them, or remove them from the group.";
-
-// Enter or leaving the field saves, Escape cancels; whichever comes first is the answer (the
-// blur that follows Enter or Escape is not a second one).
-function NameField({ name, onDone }: { name: string; onDone: (name: string | null) => void }) {
-  const [value, setValue] = useState(name);
-  const answered = useRef(false);
-  const answer = (given: string | null) => {
-    if (answered.current) return;
-    answered.current = true;
-    onDone(given);
-  };
-  return (
-    <input
-      className="input library-name-field"
-      aria-label="Group name"
-      autoFocus
-      value={value}
-      onChange={(event) => setValue(event.target.value)}
-      onBlur={() => answer(value)}
-      onKeyDown={(event) => {
-        if (event.key === "Enter") answer(value);
-        if (event.key === "Escape") answer(null);
-      }}
-    />
-  );
-}
 
 function PencilIcon() {
   return (
@@ -65,10 +40,6 @@ export function GroupRow({ group }: { group: LibraryGroup }) {
     },
     [group.id],
   );
-  const finishRename = (name: string | null) => {
-    setRenaming(false);
-    if (name !== null && name.trim() !== "" && name.trim() !== group.name) void renameGroup(group.id, name);
-  };
 
   return (
     <li className="card group-row" data-group-id={group.id}>
@@ -80,7 +51,12 @@ export function GroupRow({ group }: { group: LibraryGroup }) {
       </span>
       <div className="library-row-text">
         {renaming ? (
-          <NameField name={group.name} onDone={finishRename} />
+          <RenameField
+            name={group.name}
+            label="Group name"
+            onClose={() => setRenaming(false)}
+            onRename={(name) => void renameGroup(group.id, name)}
+          />
         ) : (
           <button type="button" className="library-name" title="Open group" onClick={() => openGroup(group.id)}>
             {group.name}

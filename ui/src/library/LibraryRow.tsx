@@ -8,6 +8,7 @@ import * as actions from "./libraryActions";
 import { countLine, indexLabel, indexTitle, isBusy } from "./libraryRules";
 import { ProgressBlock } from "./ProgressBlock";
 import { RemoveLibraryDialog } from "./RemoveLibraryDialog";
+import { RenameField } from "./RenameField";
 import type { LibraryFolder } from "./types";
 
 function BoltIcon() {
@@ -18,25 +19,6 @@ function BoltIcon() {
   );
 }
 
-function NameField({ name, onDone }: { name: string; onDone: (name: string | null) => void }) {
-  const [value, setValue] = useState(name);
-  const save = () => onDone(value.trim() === "" ? null : value.trim());
-  return (
-    <input
-      className="input library-name-field"
-      aria-label="Library name"
-      autoFocus
-      value={value}
-      onChange={(event) => setValue(event.target.value)}
-      onBlur={save}
-      onKeyDown={(event) => {
-        if (event.key === "Enter") save();
-        if (event.key === "Escape") onDone(null);
-      }}
-    />
-  );
-}
-
 export function LibraryRow({ library }: { library: LibraryFolder }) {
   const progress = useAppState((state) => state.libraryPrecache[library.id]);
   const [renaming, setRenaming] = useState(false);
@@ -44,10 +26,6 @@ export function LibraryRow({ library }: { library: LibraryFolder }) {
   const [deleting, setDeleting] = useState(false);
   const busy = isBusy(progress);
 
-  const finishRename = (name: string | null) => {
-    setRenaming(false);
-    if (name !== null && name !== library.name) void actions.rename(library.id, name);
-  };
   const askRemove = async () => setRemoval({ cleanups: await actions.cleanupCount(library.id) });
   const remove = async (deleteSearchCache: boolean, deleteCleanups: boolean) => {
     setRemoval(null);
@@ -61,7 +39,12 @@ export function LibraryRow({ library }: { library: LibraryFolder }) {
       <div className="library-row-main">
         <div className="library-row-text">
           {renaming ? (
-            <NameField name={library.name} onDone={finishRename} />
+            <RenameField
+              name={library.name}
+              label="Library name"
+              onClose={() => setRenaming(false)}
+              onRename={(name) => void actions.rename(library.id, name)}
+            />
           ) : (
             <button type="button" className="library-name" title="Browse files in this library" onClick={() => actions.browse(library.id)}>
               {library.name}
