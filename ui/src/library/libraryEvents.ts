@@ -2,6 +2,7 @@
 // another screen shows still reaches the Activity Log and the list.
 
 import type { AppStore } from "../state/store";
+import { forgetListings } from "./browser/folderListings";
 import type { LogLevel } from "../state/types";
 import type { LibrarySearchState } from "./search/types";
 import type { LibraryFolder, LibraryPrecache } from "./types";
@@ -44,6 +45,8 @@ export function installLibraryEvents(onHostEvent: OnHostEvent, store: AppStore, 
     onHostEvent(ENDED_EVENT, (payload) => {
       if (!isObject(payload) || typeof payload.id !== "string") return;
       const id = payload.id;
+      // The run may have cached new texts: the library's folders are listed again.
+      forgetListings(id);
       // A run that ended shows as done (a cancelled or failed one too), so its buttons work again.
       const last = store.getState().libraryPrecache[id];
       const ended = last ? { ...last, phase: "done" as const, currentFile: "", etaSeconds: null } : undefined;
@@ -54,7 +57,10 @@ export function installLibraryEvents(onHostEvent: OnHostEvent, store: AppStore, 
         if (store.getState().libraryPrecache[id] === ended) store.getState().setLibraryPrecache(id, null);
       }, PROGRESS_LINGER_MS);
     }),
-    onHostEvent(CHANGED_EVENT, reload),
+    onHostEvent(CHANGED_EVENT, () => {
+      forgetListings();
+      reload();
+    }),
     // This window's search: its state after each hand-over of results, null once cleared.
     onHostEvent(SEARCH_EVENT, (payload) => {
       if (!isObject(payload)) return;

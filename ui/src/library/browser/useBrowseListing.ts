@@ -1,14 +1,15 @@
 // One folder of a library as the browser lists it: the listing streams in as host events (the
 // subfolders, the files in batches, then their page counts), and the clean-up status is read
-// beside it and again whenever clean-ups change.
+// beside it and again whenever clean-ups change. A finished listing is kept (folderListings.ts);
+// the viewer's folder panel shows a kept one instead of listing the folder again.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
 
 import { bridge, invoke } from "../../bootstrap/bridge";
 import { useBatchCleanupChanges } from "../batchcleanup/useBatchCleanupChanges";
-import { ENDED_EVENT } from "../libraryEvents";
 import type { BrowseEvent, BrowseFileRow, BrowseStatus, BrowseSubfolder } from "../viewer/types";
 import { byName } from "./browserRules";
+import { keepListing, keptListing, listingsVersion, subscribeListings } from "./folderListings";
 
 export const BROWSE_EVENT = "qm:library-browse";
 export const CLEANUPS_CHANGED_EVENT = "qm:library-cleanups-changed";
@@ -66,10 +67,13 @@ function applyEvent(listing: Listing, event: BrowseEvent): Listing {
   }
 }
 
-export function useBrowseListing(libraryId: string | null, subpath: string, reloadKey: number): Listing {
+/** `reuseKept`: show the folder's kept listing when there is one instead of listing it again. */
+export function useBrowseListing(libraryId: string | null, subpath: string, reloadKey: number, reuseKept = false): Listing {
   const [listing, setListing] = useState<Listing>(emptyListing);
-  // A count or build of this library that ends may have cached new texts: list again.
-  const [runsEnded, setRunsEnded] = useState(0);
+  // A count or build of this library that ended may have cached new texts, a written-back file
+  // has a new size: the library's listings are forgotten and this one is made again.
+  const version = useSyncExternalStore(subscribeListings, () => listingsVersion(libraryId));
+  const listed = useRef<{ libraryId: string; subpath: string } | null>(null);
   const token = useRef<number | null>(null);
   const early = useRef<BrowseEvent[]>([]);
   const batchCleanup = useBatchCleanupChanges(libraryId);
@@ -83,9 +87,16 @@ export function useBrowseListing(libraryId: string | null, subpath: string, relo
 
   useEffect(() => {
     if (!libraryId) return;
-    setListing(emptyListing());
+    listed.current = { libraryId, subpath };
     token.current = null;
     early.current = [];
+    const reused = reuseKept ? keptListing(libraryId, subpath) : undefined;
+    if (reused) {
+      setListing(reused);
+      readStatus();
+      return;
+    }
+    setListing(emptyListing());
     let live = true;
     const stop = bridge().onHostEvent(BROWSE_EVENT, (payload) => {
       const event = payload as BrowseEvent;
@@ -110,22 +121,17 @@ export function useBrowseListing(libraryId: string | null, subpath: string, relo
       live = false;
       stop();
     };
-  }, [libraryId, subpath, reloadKey, runsEnded, batchCleanup.runEnded, readStatus]);
+  }, [libraryId, subpath, reloadKey, version, reuseKept, batchCleanup.runEnded, readStatus]);
 
   // Pages a batch clean-up saved change the rows' status.
   useEffect(readStatus, [batchCleanup.cleaned, readStatus]);
 
-  // Clean-ups saved or deleted anywhere change the status; a run of the library that ends may
-  // have cached texts and clean-ups, so the folder is listed again.
   useEffect(() => {
-    const stops = [
-      bridge().onHostEvent(CLEANUPS_CHANGED_EVENT, readStatus),
-      bridge().onHostEvent(ENDED_EVENT, (payload) => {
-        if ((payload as { id?: string } | null)?.id === libraryId) setRunsEnded((count) => count + 1);
-      }),
-    ];
-    return () => stops.forEach((stop) => stop());
-  }, [readStatus, libraryId]);
+    if (listed.current) keepListing(listed.current.libraryId, listed.current.subpath, listing);
+  }, [listing]);
+
+  // Clean-ups saved or deleted anywhere change the status.
+  useEffect(() => bridge().onHostEvent(CLEANUPS_CHANGED_EVENT, readStatus), [readStatus]);
 
   return listing;
 }

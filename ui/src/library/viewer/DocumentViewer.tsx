@@ -8,6 +8,7 @@ import { AddFileToGroupButton } from "../../groups/AddToGroupButtons";
 import { GroupDots } from "../../groups/GroupDots";
 import { appStore, useAppState } from "../../state/store";
 import { folderOfPath } from "../browser/browserRules";
+import { forgetListings } from "../browser/folderListings";
 import { useBrowseListing } from "../browser/useBrowseListing";
 import { CleanupDialog } from "../cleanup/CleanupDialog";
 import { ClipPanel } from "./clip/ClipPanel";
@@ -62,7 +63,7 @@ export function DocumentViewer() {
   const [holdingRotation, setHoldingRotation] = useState(false);
   const libraries = useAppState((state) => state.libraries);
   const fromFolder = target?.sourceFolderSubpath !== undefined;
-  const folder = useBrowseListing(fromFolder ? target!.libraryId : null, target?.sourceFolderSubpath ?? "", 0);
+  const folder = useBrowseListing(fromFolder ? target!.libraryId : null, target?.sourceFolderSubpath ?? "", 0, true);
   const pageInfo = viewer.document?.pages[viewer.page - 1];
   const keepZoom = fromFolder && !search;
   const onChosen = useCallback((zoom: number | null) => {
@@ -78,6 +79,11 @@ export function DocumentViewer() {
   const openFile = (file: BrowseFileRow | undefined) => {
     if (!file || !target) return;
     openViewer({ libraryId: target.libraryId, docHash: file.docHash, relativePath: file.relativePath, fileName: file.name, pageNumber: 1, sourceFolderSubpath: target.sourceFolderSubpath });
+  };
+  // A written-back or restored file has a new size and time in its folder's listing.
+  const fileChanged = () => {
+    if (target) forgetListings(target.libraryId);
+    viewer.refresh();
   };
   const fileIndex = folder.files.findIndex((file) => file.relativePath === target?.relativePath);
   const showFolderPanel = !search && fromFolder && !folderPanelClosed && (folder.files.length > 0 || folder.phase === "scanning");
@@ -108,7 +114,7 @@ export function DocumentViewer() {
         {clipping ? "Exit clip" : "Clip"}
       </button>
       <AddFileToGroupButton file={{ libraryId: target.libraryId, docHash: target.docHash, relativePath: target.relativePath, fileName: target.fileName }} />
-      <PdfTools libraryId={target.libraryId} relativePath={target.relativePath} cleanedPages={viewer.document?.cleanedPages.length ?? 0} onChanged={viewer.refresh} />
+      <PdfTools libraryId={target.libraryId} relativePath={target.relativePath} cleanedPages={viewer.document?.cleanedPages.length ?? 0} onChanged={fileChanged} />
       <button
         type="button"
         className={cleaned ? "primary-button is-small" : "secondary-button is-small"}
