@@ -6,7 +6,7 @@ export const library: HelpTopic = {
   title: "Library",
   group: "Guides",
   contentType: "how-to",
-  keywords: ["library", "ocr", "pdf", "newspaper", "register", "folder", "index", "cache", "cleanup", "clean up", "budget", "clip", "group", "write back", "page xml"],
+  keywords: ["library", "ocr", "pdf", "newspaper", "register", "folder", "index", "cache", "cleanup", "clean up", "budget", "clip", "group", "groups", "collection", "write back", "page xml"],
   summary: [
     "The Library is for PDFs that already carry OCR text: digitised newspapers, parish registers, record books. Register a folder once, and Quillmark lets you search every page, read the matches, and improve the text with AI where the OCR is poor.",
   ],
@@ -153,9 +153,22 @@ export const library: HelpTopic = {
       "groups",
       "Groups",
       p(
-        "A group is a named, coloured list of files from any of your libraries: the obituary in one paper, the land record in another, the baptism in a register. Adding a file to a group never moves or copies it. Files in groups are marked with coloured dots wherever they are listed, and the ",
-        strong("Groups"),
-        " tab of the Library opens each group's files for reading. Groups are kept in your working folder.",
+        "A group is a named, coloured list of files from any of your libraries: the obituary in one paper, the land record in another, the baptism in a register. Adding a file to a group never moves, copies or changes it; the group only points to it. Groups are kept in your working folder, and a group is for reading, not for searching.",
+      ),
+      steps(
+        ["Open a file in the viewer and click ", strong("Add to Group"), ". To add several files at once, select them in the library browser and click ", strong("Add N to group"), "."],
+        ["Type a name under ", strong("New group name…"), " and click ", strong("Create"), " to make a group with the files in it, or click an existing group to add them. Click a group that already holds them all to take them out again."],
+        ["Open the ", strong("Groups"), " tab of the Library and click a group's name to see its files. Click a file to read it in the viewer."],
+      ),
+      list(
+        ["Files in groups are marked with the groups' coloured dots wherever they are listed: in the browser, in search results, in the viewer and its folder list. Hover over the dots to see the group names."],
+        [strong("Shift"), "-click a second group in the dialog to make the same change to every group between the two."],
+        ["Click a group's dot on the Groups tab to give it another colour, and use the buttons on its row to rename or delete it. Deleting a group leaves its files alone."],
+        [
+          "A file whose library has been removed from the Library stays in its groups, dimmed and counted as unavailable. Add the same folder to the Library again and the file comes back (see ",
+          see("Register a folder", "library", "registering"),
+          ").",
+        ],
       ),
     ),
     section(
