@@ -121,3 +121,12 @@ test("the ? beside the working folder in Settings opens the guide at Storage", a
   await sleep(100);
   await inBothThemes(page, "help-desktop-topic");
 });
+
+test("the Library topic's Groups section says how groups are made and used", async () => {
+  await page.evaluate(() => window.__qmStore.getState().openHelp("library", "groups"));
+  await page.waitForSelector('.help-topic[data-topic="library"]');
+  await settledTop("help-section-groups");
+  assert.deepEqual(await contentsMarks(), ["Library", "Groups"]);
+  await sleep(100);
+  await inBothThemes(page, "help-groups");
+});

@@ -113,7 +113,7 @@ test("the bolt button builds the search cache with progress, and quillmark-cli s
 test("a library added from quillmark-cli appears in the app; rename works inline", async () => {
   const page = await app.page();
   const second = path.join(home.root, "Gazette");
-  await writeLibrary(second, 3);
+  await writeLibrary(second, 1);
   await runCli(home, ["library", "add", second]);
   await clickButton(page, "My Transcriptions");
   await clickButton(page, "Library");
@@ -127,7 +127,10 @@ test("a library added from quillmark-cli appears in the app; rename works inline
   await field.press("Enter");
   await until(app, async () => (await libraries(page)).some((entry) => entry.name === "Evening Gazette"), "the new name");
   const { stdout } = await runCli(home, ["library", "list"]);
-  assert.match(stdout, /\tEvening Gazette\t3 PDFs\t/);
+  assert.match(stdout, /\tEvening Gazette\t1 PDF\t/);
+  const renamed = await page.waitForSelector(`xpath///li[.//button[normalize-space(.)="Evening Gazette"]]`);
+  assert.equal(await renamed.$eval(".library-count", (count) => count.textContent), "1 PDF");
+  await inBothThemes(page, "library-rows");
 });
 
 test("removing asks first, offers to delete the cache, and leaves the PDFs", async () => {
