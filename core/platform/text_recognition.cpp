@@ -16,7 +16,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -164,23 +163,12 @@ cv::Mat greyPixels(std::string_view bytes) {
   }
 }
 
-// The engine spreads parts of its work over OpenMP threads. When several pages are recognised
-// at once those threads only compete with the other pages' for the same cores (and cost time
-// in switching), so a recognition that starts while another runs keeps its work on its own
-// thread. OpenMP's setting is per thread, so each call sets it for the thread it runs on.
-class EngineThreadShare {
-public:
-  EngineThreadShare() {
-    static const int alone = omp_get_max_active_levels();
-    omp_set_max_active_levels(running_.fetch_add(1) > 0 ? 0 : alone);
-  }
-  EngineThreadShare(const EngineThreadShare&) = delete;
-  EngineThreadShare& operator=(const EngineThreadShare&) = delete;
-  ~EngineThreadShare() { running_.fetch_sub(1); }
-
-private:
-  static inline std::atomic<int> running_{0};
-};
+// The engine spreads parts of its work over OpenMP threads. Measured on two cores (bench/ocr),
+// a page took four times the CPU that way and three times as long on a busy machine as on one
+// thread, and four pages recognised at once took more than twice the CPU; a page in the app
+// shares the cores with drawing, sending and other pages besides. So the engine's work stays on
+// the thread that asks for it. OpenMP's setting is per thread: each call sets it for its own.
+void keepEngineOnThisThread() { omp_set_max_active_levels(0); }
 
 class TesseractRecognizer : public TextRecognizer {
 public:
@@ -190,7 +178,7 @@ public:
     }
     requireWithinPixelBudget(imageBytes);
     const cv::Mat page = greyPixels(imageBytes);
-    const EngineThreadShare threads;
+    keepEngineOnThisThread();
     const auto engine = startEngine();
     const OcrTiling tiling = planOcrTiles(page.cols, page.rows, kEngineMaxDimension, typicalTextHeight(page));
     std::vector<OcrFragment> fragments;
