@@ -4,7 +4,7 @@
 
 import { useState } from "react";
 
-import { AdvancedSearchPanel } from "../library/search/AdvancedSearchPanel";
+import { AdvancedSearchToggle } from "../library/search/AdvancedSearchToggle";
 import "../library/search/search.css";
 import { MIN_QUERY_LENGTH } from "./editorRules";
 
@@ -18,7 +18,6 @@ export function BatchSearchBox(props: {
   const placeholder = props.placeholder ?? "Search this batch...";
   const [text, setText] = useState(props.initial);
   const [error, setError] = useState<string | null>(null);
-  const [advanced, setAdvanced] = useState(false);
   const submit = (typed = text) => {
     const query = typed.trim();
     if (!query) return;
@@ -62,19 +61,14 @@ export function BatchSearchBox(props: {
           </p>
         )}
       </div>
-      <button type="button" className="secondary-button is-small" title="Advanced search" disabled={props.searching} onClick={() => setAdvanced(!advanced)}>
-        Advanced
-      </button>
-      {advanced && (
-        <AdvancedSearchPanel
-          onClose={() => setAdvanced(false)}
-          onApply={(query) => {
-            setText(query);
-            setAdvanced(false);
-            submit(query);
-          }}
-        />
-      )}
+      <AdvancedSearchToggle
+        small
+        disabled={props.searching}
+        onApply={(query) => {
+          setText(query);
+          submit(query);
+        }}
+      />
     </div>
   );
 }

@@ -4,7 +4,7 @@
 import { useEffect, useState } from "react";
 
 import { appStore, useAppState } from "../../state/store";
-import { AdvancedSearchPanel } from "./AdvancedSearchPanel";
+import { AdvancedSearchToggle } from "./AdvancedSearchToggle";
 import { ScopePicker } from "./ScopePicker";
 import { runSearch } from "./searchActions";
 import { MIN_QUERY_LENGTH, restoreScope, searchPlaceholder } from "./searchRules";
@@ -36,7 +36,6 @@ export function LibrarySearchBar() {
     () => appStore().getState().librarySearchState?.query ?? appStore().getState().lastSearchQueries.library,
   );
   const [error, setError] = useState<string | null>(null);
-  const [advanced, setAdvanced] = useState(false);
 
   const submit = (query: string) => {
     const trimmed = query.trim();
@@ -96,19 +95,12 @@ export function LibrarySearchBar() {
       >
         ?
       </button>
-      <button type="button" className="secondary-button" title="Advanced search" onClick={() => setAdvanced(!advanced)}>
-        Advanced
-      </button>
-      {advanced && (
-        <AdvancedSearchPanel
-          onClose={() => setAdvanced(false)}
-          onApply={(query) => {
-            setText(query);
-            setAdvanced(false);
-            submit(query);
-          }}
-        />
-      )}
+      <AdvancedSearchToggle
+        onApply={(query) => {
+          setText(query);
+          submit(query);
+        }}
+      />
     </div>
   );
 }
