@@ -58,7 +58,7 @@ export function GroupRow({ group }: { group: LibraryGroup }) {
             onRename={(name) => void renameGroup(group.id, name)}
           />
         ) : (
-          <button type="button" className="library-name" title="Open group" onClick={() => openGroup(group.id)}>
+          <button type="button" className="name-button library-name" title="Open group" onClick={() => openGroup(group.id)}>
             {group.name}
           </button>
         )}

@@ -46,7 +46,7 @@ export function LibraryRow({ library }: { library: LibraryFolder }) {
               onRename={(name) => void actions.rename(library.id, name)}
             />
           ) : (
-            <button type="button" className="library-name" title="Browse files in this library" onClick={() => actions.browse(library.id)}>
+            <button type="button" className="name-button library-name" title="Browse files in this library" onClick={() => actions.browse(library.id)}>
               {library.name}
             </button>
           )}

@@ -114,7 +114,7 @@ export function BatchRowView({ row, selected, onToggle, reload }: BatchRowProps)
               }}
             />
           ) : (
-            <button type="button" className="batch-row-name" onClick={() => void openBatch(row)}>
+            <button type="button" className="name-button batch-row-name" onClick={() => void openBatch(row)}>
               {row.name}
             </button>
           )}

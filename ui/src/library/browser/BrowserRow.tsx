@@ -50,7 +50,7 @@ export function BrowserRow(props: Props) {
       <span className="browser-icon">{props.icon}</span>
       <span className="browser-main">
         <span className="browser-name-line">
-          <button type="button" className="library-name browser-name" title={props.name} onClick={props.onOpen}>
+          <button type="button" className="name-button library-name browser-name" title={props.name} onClick={props.onOpen}>
             {props.name}
           </button>
           {props.trailing}

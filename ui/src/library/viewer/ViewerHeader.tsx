@@ -30,7 +30,7 @@ export function ViewerHeader(props: Props) {
       </button>
       <div className="viewer-title">
         <span className="viewer-name-line">
-          <button type="button" className="library-name viewer-file-name" title="Open the file browser at this file's folder" onClick={props.onOpenFolder}>
+          <button type="button" className="name-button library-name viewer-file-name" title="Open the file browser at this file's folder" onClick={props.onOpenFolder}>
             {props.fileName}
           </button>
           {props.nameBadges}
