@@ -4,8 +4,6 @@
 // the results screen. A second batch is stopped from My Transcriptions with "Stop job".
 
 import assert from "node:assert/strict";
-import { writeFile } from "node:fs/promises";
-import path from "node:path";
 import { after, before, test } from "node:test";
 
 import {
@@ -16,7 +14,8 @@ import {
   hostCommand,
   inBothThemes,
   logLines,
-  startApp,
+  openWindow,
+  queueFolderAndStart,
   storeValue,
   textOf,
   until,
@@ -35,20 +34,12 @@ let questionAnswers;
 
 before(async () => {
   provider = await startBatchProvider();
-  ({ home, letters, folderAnswers } = await homeWithLetters(2));
-  questionAnswers = path.join(home.root, "question-answers");
-  await writeFile(questionAnswers, "");
-  app = await startApp({
-    home,
-    env: {
-      QUILLMARK_TEST_PICK_FOLDER: folderAnswers,
-      QUILLMARK_TEST_CONFIRM: questionAnswers,
-      QUILLMARK_TEST_HOOKS: "1",
-      QUILLMARK_ENDPOINT_ANTHROPIC: provider.baseUrl,
-    },
-  });
-  page = await app.page();
-  await page.waitForFunction(() => Boolean(window.__qmStore), { timeout: 60_000 });
+  ({ home, letters, folderAnswers, questionAnswers } = await homeWithLetters(2));
+  ({ app, page } = await openWindow(home, {
+    QUILLMARK_TEST_PICK_FOLDER: folderAnswers,
+    QUILLMARK_TEST_CONFIRM: questionAnswers,
+    QUILLMARK_ENDPOINT_ANTHROPIC: provider.baseUrl,
+  }));
   await hostCommand(page, "credential_set", { account: "apiKey.anthropic", value: "sk-ant-test" });
   await page.evaluate(() => {
     const state = window.__qmStore.getState();
@@ -68,13 +59,10 @@ after(async () => {
 // --- the journey ----------------------------------------------------------------------------
 
 test("a batch sent from the New screen waits at the provider and comes back finalized", async () => {
-  await page.waitForSelector(".drop-zone", { timeout: 60_000 });
-  await writeFile(folderAnswers, `${letters}\n`);
-  await clickButton(page, "Select Folder");
-  await page.waitForFunction(() => document.querySelectorAll(".queue-row").length === 2, { timeout: 30_000 });
-  await page.waitForSelector('.start-button[data-ready="yes"]', { timeout: 30_000 });
-  await inBothThemes(page, "batch-new-screen");
-  await page.click(".start-button");
+  await queueFolderAndStart(page, folderAnswers, letters, 2, async () => {
+    await inBothThemes(page, "batch-new-screen");
+    await page.click(".start-button");
+  });
 
   await until(app, async () => provider.batchCount() === 1, "the batch job at the provider");
   await page.waitForSelector(".waiting-jobs", { timeout: 30_000 });
@@ -100,12 +88,7 @@ test("a batch sent from the New screen waits at the provider and comes back fina
 
 test("a batch waiting at the provider is stopped from My Transcriptions", async () => {
   await clickButton(page, "Start New Batch");
-  await page.waitForSelector(".drop-zone", { timeout: 30_000 });
-  await writeFile(folderAnswers, `${letters}\n`);
-  await clickButton(page, "Select Folder");
-  await page.waitForFunction(() => document.querySelectorAll(".queue-row").length === 2, { timeout: 30_000 });
-  await page.waitForSelector('.start-button[data-ready="yes"]', { timeout: 30_000 });
-  await page.click(".start-button");
+  await queueFolderAndStart(page, folderAnswers, letters, 2);
   await until(app, async () => provider.batchCount() === 1, "the second batch job at the provider");
   await page.waitForSelector(".waiting-jobs", { timeout: 30_000 });
 
