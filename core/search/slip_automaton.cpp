@@ -43,54 +43,53 @@ std::uint64_t SlipAutomaton::matches(char16_t c) const {
 // Before any text, the first d letters of the term are within d slips (each left out).
 std::uint64_t SlipAutomaton::startRow(std::size_t level) const { return ((std::uint64_t{2} << level) - 1) & all_; }
 
-SlipAutomaton::Reading::Reading(const SlipAutomaton& automaton, Start start) : automaton_(automaton), start_(start) {
+SlipAutomaton::Reading::Reading(const SlipAutomaton& automaton) : automaton_(automaton) {
   for (std::size_t d = 0; d < automaton.levels_; ++d) current_[d] = automaton.startRow(d);
 }
 
 // One text character moves every level at once: bit j of level d is reached from level d by a
 // matching letter, or from level d - 1 by a misread letter, a text character too many, a term
 // letter left out, two text characters read as one term letter, or two term letters read as
-// one character. The number of levels is a template argument so that the rows stay in
-// registers for a whole word.
-template <std::size_t kLevels, bool kAnywhere>
+// one character. The number of levels is a template argument, and the rows are plain arrays the
+// callers keep in locals, so that they stay in registers: whole-array copies compile to vector
+// moves that wait on the scalar stores before them, and stores to members would be redone for
+// every character.
+template <std::size_t kLevels>
+inline void SlipAutomaton::step(char16_t last, char16_t c, std::uint64_t (&current)[kLevels],
+                         std::uint64_t (&previous)[kLevels]) const {
+  const std::uint64_t same = matches(c);
+  const std::uint64_t termPairs = c < pairEnds_.size() ? pairEnds_[c] : 0;
+  // The last two text characters read as one letter (last is 0 before the first).
+  const std::size_t first = static_cast<std::size_t>(last) - std::size_t{u'a'};
+  const std::size_t second = static_cast<std::size_t>(c) - std::size_t{u'a'};
+  const std::uint64_t misread = first < kLetters && second < kLetters ? misreadMatches_[first * kLetters + second] : 0;
+  std::uint64_t next[kLevels];
+  std::uint64_t below = 0;
+  for (std::size_t d = 0; d < kLevels; ++d) {
+    std::uint64_t row = (current[d] << 1) & same;
+    if (d > 0) {
+      const std::uint64_t before = current[d - 1];
+      row |= below | (below << 1) | before | (before << 1) | ((previous[d - 1] << 1) & misread) |
+             ((before << 2) & termPairs);
+    }
+    below = next[d] = row & all_;
+  }
+  for (std::size_t d = 0; d < kLevels; ++d) previous[d] = current[d], current[d] = next[d];
+}
+
+template <std::size_t kLevels>
 bool SlipAutomaton::Reading::feedLevels(std::u16string_view text) {
-  const SlipAutomaton& a = automaton_;
-  // Rows as plain values, copied one by one: whole-array copies compile to vector moves that
-  // wait on the scalar stores before them.
   std::uint64_t current[kLevels];
   std::uint64_t previous[kLevels];
-  std::uint64_t next[kLevels];
-  std::uint64_t start[kLevels];
-  for (std::size_t d = 0; d < kLevels; ++d) current[d] = current_[d], previous[d] = previous_[d], start[d] = a.startRow(d);
-  // Kept in locals: stores to members inside the loop would be redone for every character,
-  // the compiler unable to tell them from the automaton's tables.
+  for (std::size_t d = 0; d < kLevels; ++d) current[d] = current_[d], previous[d] = previous_[d];
   char16_t last = last_;
   std::size_t read = 0;
   bool within = true;
   for (const char16_t c : text) {
-    if constexpr (kAnywhere) {
-      for (std::size_t d = 0; d < kLevels; ++d) current[d] |= start[d];
-    }
-    const std::uint64_t same = a.matches(c);
-    const std::uint64_t pairEnds = c < a.pairEnds_.size() ? a.pairEnds_[c] : 0;
-    // The last two text characters read as one letter (last_ is 0 before the first).
-    const std::size_t first = static_cast<std::size_t>(last) - std::size_t{u'a'};
-    const std::size_t second = static_cast<std::size_t>(c) - std::size_t{u'a'};
-    const std::uint64_t misread = first < kLetters && second < kLetters ? a.misreadMatches_[first * kLetters + second] : 0;
-    std::uint64_t below = 0;
-    for (std::size_t d = 0; d < kLevels; ++d) {
-      std::uint64_t row = (current[d] << 1) & same;
-      if (d > 0) {
-        const std::uint64_t before = current[d - 1];
-        row |= below | (below << 1) | before | (before << 1) | ((previous[d - 1] << 1) & misread) |
-               ((before << 2) & pairEnds);
-      }
-      below = next[d] = row & a.all_;
-    }
-    for (std::size_t d = 0; d < kLevels; ++d) previous[d] = current[d], current[d] = next[d];
+    automaton_.step<kLevels>(last, c, current, previous);
     ++read;
     last = c;
-    if (!kAnywhere && current[kLevels - 1] == 0) {
+    if (current[kLevels - 1] == 0) {
       within = false;
       break;
     }
@@ -103,13 +102,45 @@ bool SlipAutomaton::Reading::feedLevels(std::u16string_view text) {
 
 bool SlipAutomaton::Reading::feed(std::u16string_view text) {
   static_assert(kMaxShiftedAllowance == 4, "one case below per allowance");
-  const bool anywhere = start_ == Start::anywhere;
   switch (automaton_.levels_) {
-    case 1: return anywhere ? feedLevels<1, true>(text) : feedLevels<1, false>(text);
-    case 2: return anywhere ? feedLevels<2, true>(text) : feedLevels<2, false>(text);
-    case 3: return anywhere ? feedLevels<3, true>(text) : feedLevels<3, false>(text);
-    case 4: return anywhere ? feedLevels<4, true>(text) : feedLevels<4, false>(text);
-    default: return anywhere ? feedLevels<5, true>(text) : feedLevels<5, false>(text);
+    case 1: return feedLevels<1>(text);
+    case 2: return feedLevels<2>(text);
+    case 3: return feedLevels<3>(text);
+    case 4: return feedLevels<4>(text);
+    default: return feedLevels<5>(text);
+  }
+}
+
+// The start rows are added before every character, so a match may begin at any of them.
+template <std::size_t kLevels>
+std::vector<bool> SlipAutomaton::endsAnywhereLevels(const TokenizedText& text) const {
+  std::vector<bool> ends(text.size(), false);
+  std::uint64_t current[kLevels] = {};
+  std::uint64_t previous[kLevels] = {};
+  std::uint64_t start[kLevels];
+  for (std::size_t d = 0; d < kLevels; ++d) start[d] = startRow(d);
+  const std::uint64_t whole = std::uint64_t{1} << length_;
+  char16_t last = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const std::u16string_view word = text.lowerWord(k);
+    if (word.empty()) continue;
+    for (const char16_t c : word) {
+      for (std::size_t d = 0; d < kLevels; ++d) current[d] |= start[d];
+      step<kLevels>(last, c, current, previous);
+      last = c;
+    }
+    ends[k] = (current[kLevels - 1] & whole) != 0;
+  }
+  return ends;
+}
+
+std::vector<bool> SlipAutomaton::endsAnywhere(const TokenizedText& text) const {
+  switch (levels_) {
+    case 1: return endsAnywhereLevels<1>(text);
+    case 2: return endsAnywhereLevels<2>(text);
+    case 3: return endsAnywhereLevels<3>(text);
+    case 4: return endsAnywhereLevels<4>(text);
+    default: return endsAnywhereLevels<5>(text);
   }
 }
 

@@ -8,6 +8,7 @@
 // of threads.
 
 #include "core/search/parsed_query.hpp"
+#include "core/search/tokens.hpp"
 
 #include <array>
 #include <cstdint>
@@ -24,15 +25,11 @@ public:
   // `term` lower-cased, at most kMaxTermLength long; `allowance` at most kMaxShiftedAllowance.
   SlipAutomaton(std::u16string_view term, int allowance);
 
-  // Where the text a Reading is fed starts: at its first character, or at any (a search through
-  // a whole text, whose termCost() says whether the term ends where the text read so far ends).
-  enum class Start { here, anywhere };
-
   class Reading {
   public:
-    explicit Reading(const SlipAutomaton& automaton, Start start = Start::here);
+    explicit Reading(const SlipAutomaton& automaton);
     // Reads more text; false once no prefix of the term is within the allowance (the rest of
-    // `text` is then left unread). Always true for a Reading that starts anywhere.
+    // `text` is then left unread).
     bool feed(std::u16string_view text);
     bool feed(char16_t c) { return feed(std::u16string_view(&c, 1)); }
     std::size_t consumed() const { return consumed_; }
@@ -40,21 +37,31 @@ public:
     int termCost() const;
 
   private:
-    template <std::size_t kLevels, bool kAnywhere>
+    template <std::size_t kLevels>
     bool feedLevels(std::u16string_view text);
 
     using Levels = std::array<std::uint64_t, kMaxShiftedAllowance + 1>;
     const SlipAutomaton& automaton_;
-    Start start_;
     Levels current_{};
     Levels previous_{};
     std::size_t consumed_ = 0;
     char16_t last_ = 0;
   };
 
+  // For each token: whether the whole term is within the allowance of a stretch of the text's
+  // words, read as one string (tokens without a word left out), that ends where the token's word
+  // ends and starts anywhere before. False for tokens without a word.
+  std::vector<bool> endsAnywhere(const TokenizedText& text) const;
+
 private:
   std::uint64_t matches(char16_t c) const;
   std::uint64_t startRow(std::size_t level) const;
+  // Inlined by force: a call keeps the rows in memory, which doubled the time of a page's pass.
+  template <std::size_t kLevels>
+  [[gnu::always_inline]] inline void step(char16_t last, char16_t c, std::uint64_t (&current)[kLevels],
+                                          std::uint64_t (&previous)[kLevels]) const;
+  template <std::size_t kLevels>
+  std::vector<bool> endsAnywhereLevels(const TokenizedText& text) const;
 
   std::size_t length_;
   std::size_t levels_;

@@ -3,6 +3,7 @@
 #include "core/search/unicode_text.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillmark::search {
 namespace {
@@ -19,7 +20,11 @@ TokenizedText::TokenizedText(std::u16string_view text) : lowered_(lowerCase(text
     if (i >= size) break;
     const std::size_t start = i;
     while (i < size && !isSpace(text[i])) ++i;
-    const auto [wordBegin, wordEnd] = cleanedBounds(text.substr(start, i - start));
+    // Most tokens begin and end with an ASCII letter or digit and are their own word.
+    const bool plainEnds = text[start] < 0x80 && text[i - 1] < 0x80 && isLetterOrNumber(text[start]) &&
+                           isLetterOrNumber(text[i - 1]);
+    const auto [wordBegin, wordEnd] =
+        plainEnds ? std::pair<std::size_t, std::size_t>{0, i - start} : cleanedBounds(text.substr(start, i - start));
     tokens_.push_back(Token{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i - start),
                             static_cast<std::uint32_t>(start + wordBegin),
                             static_cast<std::uint32_t>(wordEnd - wordBegin)});

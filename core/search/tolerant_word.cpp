@@ -100,15 +100,15 @@ std::vector<TolerantEnd> TolerantWord::tolerantEnds(const TokenizedText& text, s
 // tokens before it that a match may join to it. A term too long for the automaton marks every
 // token.
 std::vector<bool> TolerantWord::possibleStarts(const TokenizedText& text) const {
-  std::vector<bool> possible(text.size(), !automaton_);
-  if (!automaton_) return possible;
-  SlipAutomaton::Reading search(*automaton_, SlipAutomaton::Start::anywhere);
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const std::u16string_view word = text.lowerWord(k);
-    if (word.empty()) continue;
-    search.feed(word);
-    if (search.termCost() > budget_) continue;
-    for (std::size_t back = 0; back < kMaxJoinedTokens && back <= k; ++back) possible[k - back] = true;
+  if (!automaton_) return std::vector<bool>(text.size(), true);
+  const std::vector<bool> ends = automaton_->endsAnywhere(text);
+  std::vector<bool> possible(text.size(), false);
+  std::size_t toMark = 0;  // tokens before the last end seen (walking back) that may still join it
+  for (std::size_t k = text.size(); k-- > 0;) {
+    if (ends[k]) toMark = kMaxJoinedTokens;
+    if (toMark == 0) continue;
+    possible[k] = true;
+    --toMark;
   }
   return possible;
 }
