@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <mutex>
 
 namespace quillmark::platform {
@@ -158,7 +159,15 @@ std::unique_ptr<AppDatabase> AppDatabase::Open(const std::filesystem::path& file
 }
 
 AppDatabase& AppDatabase::shared() {
-  static std::unique_ptr<AppDatabase> database = Open(appDatabaseFile());
+  // The file follows the app-data folder as it is now, so a process that moves its home (tests
+  // in one process, each with a home of its own) reaches the database there. A database once
+  // opened stays open: references handed out earlier stay valid.
+  static std::mutex mutex;
+  static std::map<std::filesystem::path, std::unique_ptr<AppDatabase>> opened;
+  const std::filesystem::path file = appDatabaseFile();
+  std::lock_guard lock(mutex);
+  std::unique_ptr<AppDatabase>& database = opened[file];
+  if (!database) database = Open(file);
   return *database;
 }
 

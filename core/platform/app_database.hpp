@@ -26,7 +26,8 @@ public:
   // when the file cannot be opened or is not a database.
   static std::unique_ptr<AppDatabase> Open(const std::filesystem::path& file);
 
-  // The database at platform::appDatabaseFile(), opened once per process. Thread-safe.
+  // The database at platform::appDatabaseFile() as it is now, opened once per process and file.
+  // Thread-safe; the reference stays valid for the life of the process.
   static AppDatabase& shared();
 
   AppDatabase(const AppDatabase&) = delete;

@@ -39,12 +39,14 @@ fs::path downloadsFolder(const fs::path& home, const fs::path& configHome) {
   return home / "Downloads";
 }
 
+fs::path dataHomeOf(const fs::path& home) { return xdgFolder("XDG_DATA_HOME", home / ".local" / "share"); }
+
 }  // namespace
 
 AppPaths appPaths() {
   const fs::path home = homeFolder();
   const fs::path configHome = xdgFolder("XDG_CONFIG_HOME", home / ".config");
-  const fs::path dataHome = xdgFolder("XDG_DATA_HOME", home / ".local" / "share");
+  const fs::path dataHome = dataHomeOf(home);
   const fs::path cacheHome = xdgFolder("XDG_CACHE_HOME", home / ".cache");
   return AppPaths{
       .configFolder = configHome / build::kAppId,
@@ -56,6 +58,7 @@ AppPaths appPaths() {
 
 std::filesystem::path hostSettingsFile() { return appPaths().configFolder / "settings.json"; }
 
-std::filesystem::path appDatabaseFile() { return appPaths().dataFolder / "quillmark.db"; }
+// Without appPaths(), which reads user-dirs.dirs: the database is looked up on every command.
+std::filesystem::path appDatabaseFile() { return dataHomeOf(homeFolder()) / build::kAppId / "quillmark.db"; }
 
 }  // namespace quillmark::platform

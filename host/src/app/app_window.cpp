@@ -6,7 +6,7 @@
 #include "host/src/app/menu_bar.hpp"
 #include "host/src/app/page_questions.hpp"
 #include "host/src/app/page_scripts.hpp"
-#include "host/src/bridge/window_runs.hpp"
+#include "host/src/bridge/command_table.hpp"
 #include "host/src/bridge/window_sessions.hpp"
 
 #include <QCloseEvent>
@@ -81,13 +81,7 @@ void AppWindow::triggerEditAction(const QString& id) {
 void AppWindow::closeEvent(QCloseEvent* event) {
   if (closeConfirmed_) {
     event->accept();
-    endWindowRun(label_.toStdString());
-    endWindowExports(label_.toStdString());
-    endWindowLibraryPdfWork(label_.toStdString());
-    endWindowReprocessing(label_.toStdString());
-    endWindowSearch(label_.toStdString());
-    endWindowBrowse(label_.toStdString());
-    endWindowViewer(label_.toStdString());
+    CommandTable::standard().endWindow(label_.toStdString());
     endSession();
     return;
   }

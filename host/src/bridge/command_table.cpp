@@ -22,6 +22,11 @@ std::string pageErrorText(const util::Error& error) {
 
 }  // namespace
 
+HostServices& CommandContext::requireServices() const {
+  if (!services) throw util::Error(util::ErrorKind::Internal, "This needs the running app");
+  return *services;
+}
+
 void addRunCommands(CommandTable& table);  // run_commands.cpp
 void addSourceFolderCommands(CommandTable& table);  // source_folder_commands.cpp
 void addModelCommands(CommandTable& table);  // model_commands.cpp
@@ -79,6 +84,12 @@ void CommandTable::add(const std::string& name, CommandHandler handler) {
 }
 
 bool CommandTable::contains(const std::string& name) const { return handlers_.count(name) > 0; }
+
+void CommandTable::addWindowEnd(WindowEnd end) { windowEnds_.push_back(std::move(end)); }
+
+void CommandTable::endWindow(const std::string& windowLabel) const {
+  for (const WindowEnd& end : windowEnds_) end(windowLabel);
+}
 
 CommandReply CommandTable::run(const std::string& name, const std::string& argsJson,
                                CommandContext& context) const {

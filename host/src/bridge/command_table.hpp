@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace quillmark::host {
 
@@ -16,6 +17,10 @@ class HostServices;
 struct CommandContext {
   std::string windowLabel;
   HostServices* services = nullptr;
+
+  // The app's services; util::Error (Internal) where the table runs without the app (a test of
+  // commands that need no window).
+  HostServices& requireServices() const;
 };
 
 // Handlers run on a worker thread and may throw; the table turns exceptions into replies.
@@ -40,8 +45,17 @@ public:
   CommandReply run(const std::string& name, const std::string& argsJson,
                    CommandContext& context) const;
 
+  // How a group of commands stops the work a window started through it (a run, exports, a
+  // search...), which must not outlive the window.
+  using WindowEnd = std::function<void(const std::string& windowLabel)>;
+  void addWindowEnd(WindowEnd end);
+  // Stops all the window's work, in the order the groups registered. Called as the window
+  // closes; an end that waits for its work to wind down (the run's) waits here.
+  void endWindow(const std::string& windowLabel) const;
+
 private:
   std::map<std::string, CommandHandler> handlers_;
+  std::vector<WindowEnd> windowEnds_;
 };
 
 // Each group of commands registers itself in its own file.

@@ -3,11 +3,21 @@
 #include "core/platform/app_database.hpp"
 #include "core/storage/working_folder.hpp"
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 namespace quillmark::host {
 
 storage::HandleStore& sharedHandles() {
-  static storage::HandleStore handles(platform::AppDatabase::shared());
-  return handles;
+  // One store for each app database the process reaches, as AppDatabase::shared follows the home.
+  static std::mutex mutex;
+  static std::map<platform::AppDatabase*, std::unique_ptr<storage::HandleStore>> stores;
+  platform::AppDatabase& database = platform::AppDatabase::shared();
+  std::lock_guard lock(mutex);
+  std::unique_ptr<storage::HandleStore>& store = stores[&database];
+  if (!store) store = std::make_unique<storage::HandleStore>(database);
+  return *store;
 }
 
 frontend::FrontendContext coreContext() {

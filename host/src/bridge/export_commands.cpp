@@ -43,7 +43,7 @@ frontend::ExportOverrides exportOverrides(const Json& args) {
 // export_batch {batchId, format, versions?} -> {saved: {name, path} | null, leftOut, message | null}.
 // The batch's remembered source folder gives the page images and PAGE XML's page sizes.
 Json exportBatch(const Json& args, CommandContext& context) {
-  if (!context.services) throw util::Error(util::ErrorKind::Internal, "Saving files is not available here");
+  HostServices& services = context.requireServices();
   const frontend::ExportOverrides overrides = exportOverrides(args);
   const results::ExportRequest request = frontend::exportRequest(currentSettings(), overrides, coreContext());
   const WindowStops::Entry running(windowExports(), context.windowLabel);
@@ -51,8 +51,7 @@ Json exportBatch(const Json& args, CommandContext& context) {
   const results::ExportResult result = results::generateOutput(request, scratch.path(), running.token());
   Json saved;
   if (result.path) {
-    const fs::path path = context.services->saveFinishedFile(context.windowLabel, result.path->filename().string(),
-                                                             *result.path);
+    const fs::path path = services.saveFinishedFile(context.windowLabel, result.path->filename().string(), *result.path);
     saved = Json{{"name", path.filename().string()}, {"path", path.string()}};
   }
   const auto message = results::pageXmlLeftOutMessage(result.leftOut, request.records.size());
@@ -62,6 +61,7 @@ Json exportBatch(const Json& args, CommandContext& context) {
 }  // namespace
 
 void addExportCommands(CommandTable& table) {
+  table.addWindowEnd(endWindowExports);
   table.add("export_batch", [](const Json& args, CommandContext& context) {
     try {
       return exportBatch(args, context);

@@ -158,11 +158,6 @@ void addPreparationCommands(CommandTable& table) {
   });
 }
 
-HostServices& servicesOf(const CommandContext& context) {
-  if (!context.services) throw util::Error(util::ErrorKind::Internal, "no host services");
-  return *context.services;
-}
-
 // Only end-to-end tests set QUILLMARK_TEST_HOOKS: a desktop drag cannot be made offscreen, so
 // this sends the event a real drop of these paths sends.
 void addImageTestCommands(CommandTable& table) {
@@ -170,7 +165,7 @@ void addImageTestCommands(CommandTable& table) {
   if (!hooks || std::string(hooks) != "1") return;
   table.add("test_drop_paths", [](const Json& args, CommandContext& context) {
     std::vector<std::string> paths = args.at("paths").get<std::vector<std::string>>();
-    servicesOf(context).emitEvent(context.windowLabel, kDropEvent, dropPayload(paths, std::nullopt));
+    context.requireServices().emitEvent(context.windowLabel, kDropEvent, dropPayload(paths, std::nullopt));
     return Json();
   });
 }

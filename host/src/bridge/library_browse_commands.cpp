@@ -179,8 +179,7 @@ Json browseStatus(const Json& args, CommandContext& context) {
 Json grant(const Json& args, CommandContext& context) {
   const library::LibraryContext libraries = libraryContextFor(context);
   const std::string id = args.at("id").get<std::string>();
-  if (!context.services) throw util::Error(util::ErrorKind::Internal, "No folder picker here");
-  const auto chosen = context.services->pickFolder(context.windowLabel, "Select this library's folder", "");
+  const auto chosen = context.requireServices().pickFolder(context.windowLabel, "Select this library's folder", "");
   if (!chosen) return Json{{"granted", false}};
   const auto guard = library::lockLibrary(id);
   library::LibraryAccess(libraries.database).storeFolder(id, *chosen);
@@ -192,6 +191,7 @@ Json grant(const Json& args, CommandContext& context) {
 void endWindowBrowse(const std::string& windowLabel) { listings().end(windowLabel); }
 
 void addLibraryBrowseCommands(CommandTable& table) {
+  table.addWindowEnd(endWindowBrowse);
   table.add("library_browse", browse);
   table.add("library_browse_status", browseStatus);
   table.add("library_grant", grant);

@@ -38,11 +38,6 @@ WindowStops& windowPageXmlExports() {
   return exports;
 }
 
-HostServices& servicesOf(const CommandContext& context) {
-  if (!context.services) throw util::Error(util::ErrorKind::Internal, "Saving files is not available here");
-  return *context.services;
-}
-
 std::string idOf(const Json& args) { return args.at("id").get<std::string>(); }
 std::string pathOf(const Json& args) { return args.at("relativePath").get<std::string>(); }
 
@@ -62,9 +57,8 @@ Json savedReply(const fs::path& path) { return Json{{"name", path.filename().str
 Json writeBack(const Json& args, CommandContext& context) {
   const library::LibraryContext libraries = libraryContextFor(context);
   const int cleaned = pdfedit::cleanedPageCount(libraries, idOf(args), pathOf(args));
-  if (cleaned > 0 && !servicesOf(context).askChoice(context.windowLabel, {"Write back",
-                                                                          pdfedit::writeBackQuestion(cleaned),
-                                                                          "Write back", "Cancel"})) {
+  if (cleaned > 0 && !context.requireServices().askChoice(
+                         context.windowLabel, {"Write back", pdfedit::writeBackQuestion(cleaned), "Write back", "Cancel"})) {
     return Json{{"written", false}};
   }
   const pdfedit::WriteBackResult result = pdfedit::writeBack(libraries, idOf(args), pathOf(args));
@@ -76,8 +70,8 @@ Json writeBack(const Json& args, CommandContext& context) {
 
 // library_restore_backup {id, relativePath} -> {restored}
 Json restoreBackup(const Json& args, CommandContext& context) {
-  if (!servicesOf(context).askChoice(context.windowLabel,
-                                     {"Restore .bak", pdfedit::kRestoreQuestion, "Restore", "Cancel"})) {
+  if (!context.requireServices().askChoice(context.windowLabel,
+                                           {"Restore .bak", pdfedit::kRestoreQuestion, "Restore", "Cancel"})) {
     return Json{{"restored", false}};
   }
   pdfedit::restoreBackup(libraryContextFor(context), idOf(args), pathOf(args));
@@ -90,7 +84,7 @@ library::LibraryFolder libraryOf(const library::LibraryContext& libraries, const
 
 // library_page_xml {id, relativePath} -> {saved: {name, path}}
 Json pageXml(const Json& args, CommandContext& context) {
-  HostServices& services = servicesOf(context);
+  HostServices& services = context.requireServices();
   const library::LibraryContext libraries = libraryContextFor(context);
   const std::string relativePath = pathOf(args);
   const WindowStops::Entry running(windowPageXmlExports(), context.windowLabel);
@@ -140,7 +134,7 @@ std::unique_ptr<ComposedClip> composeClip(const Json& args, CommandContext& cont
 // caption?, rotation?, fileName?} -> {saved: {name, path}, width, height}. Regions are in page
 // points from the top left; the caption and the file name default to "{library} - {PDF name}".
 Json clip(const Json& args, CommandContext& context) {
-  HostServices& services = servicesOf(context);
+  HostServices& services = context.requireServices();
   const auto composed = composeClip(args, context);
   return Json{{"saved", savedReply(services.saveFinishedFile(context.windowLabel, composed->png.filename().string(), composed->png))},
               {"width", composed->size.width},
@@ -160,6 +154,7 @@ Json clipPreview(const Json& args, CommandContext& context) {
 }  // namespace
 
 void addLibraryPdfCommands(CommandTable& table) {
+  table.addWindowEnd(endWindowLibraryPdfWork);
   table.add("library_write_back", [](const Json& args, CommandContext& context) {
     return named([&] { return writeBack(args, context); });
   });

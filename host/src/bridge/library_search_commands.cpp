@@ -113,6 +113,7 @@ void endWindowSearch(const std::string& windowLabel) {
 }
 
 void addLibrarySearchCommands(CommandTable& table) {
+  table.addWindowEnd(endWindowSearch);
   // library_search_start {query, libraryIds?, subfoldersByLibrary?} -> SearchState. No
   // libraryIds: every library. Aborts this window's running search.
   table.add("library_search_start", [](const Json& args, CommandContext& context) {

@@ -197,6 +197,7 @@ Json runCleanup(const Json& args, CommandContext& context) {
 void endWindowViewer(const std::string& windowLabel) { windowCleanups().cancel(windowLabel); }
 
 void addLibraryViewerCommands(CommandTable& table) {
+  table.addWindowEnd(endWindowViewer);
   table.add("library_viewer_open", openDocument);
   table.add("library_viewer_page", pageText);
   table.add("library_viewer_boxes", matchBoxes);

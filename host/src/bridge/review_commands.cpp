@@ -236,6 +236,7 @@ Json editorReprocess(const Json& args, CommandContext& context) {
 }  // namespace
 
 void addReviewCommands(CommandTable& table) {
+  table.addWindowEnd(endWindowReprocessing);
   table.add("editor_batch", editorBatch);
   // editor_versions {batchId, pageId} -> {versions, badge, primary}.
   table.add("editor_versions", [](const Json& args, CommandContext&) {

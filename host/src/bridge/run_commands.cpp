@@ -130,6 +130,7 @@ Json resumeBatch(const Json& args, CommandContext& context) {
 }  // namespace
 
 void addRunCommands(CommandTable& table) {
+  table.addWindowEnd(endWindowRun);
   table.add("run_start", startRun);
   table.add("run_resume_batch", resumeBatch);
   // run_pause {}, run_resume {}, run_cancel {}: this window's run; nothing when none is alive.

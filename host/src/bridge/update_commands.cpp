@@ -56,11 +56,6 @@ platform::HttpClient& updateHttp() {
   return client;
 }
 
-HostServices& servicesOf(const CommandContext& context) {
-  if (!context.services) throw util::Error(util::ErrorKind::Internal, "the updater needs the running app");
-  return *context.services;
-}
-
 Json check(const Json& args, CommandContext&) {
   const updates::UpdateCheckContext context{platform::AppDatabase::shared(), updateHttp(), build::kVersion,
                                             std::chrono::system_clock::now(), {}};
@@ -78,11 +73,11 @@ Json ask(const Json&, CommandContext& context) {
       "Quillmark " + offer.description.version + " is available. You have " + offer.currentVersion +
           ".\n\nThe app will close while it installs, then reopen.",
       "Update Now", "Later"};
-  return {{"accepted", servicesOf(context).askChoice(context.windowLabel, question)}};
+  return {{"accepted", context.requireServices().askChoice(context.windowLabel, question)}};
 }
 
 Json install(const Json&, CommandContext& context) {
-  HostServices& services = servicesOf(context);
+  HostServices& services = context.requireServices();
   const auto offer = offered().get();
   try {
     const updates::UpdateInstallContext installing{

@@ -18,11 +18,6 @@ const std::set<std::string>& shortcutActions() {
   return actions;
 }
 
-HostServices& servicesOf(const CommandContext& context) {
-  if (!context.services) throw util::Error(util::ErrorKind::Internal, "no host services");
-  return *context.services;
-}
-
 std::string stringArgument(const nlohmann::json& args, const char* name) {
   const auto value = args.find(name);
   return value != args.end() && value->is_string() ? value->get<std::string>() : std::string();
@@ -34,29 +29,29 @@ void addWindowCommands(CommandTable& table) {
   // menu_shortcut {id}: a menu action for a key the page forwarded; others are ignored.
   table.add("menu_shortcut", [](const nlohmann::json& args, CommandContext& context) {
     const std::string id = stringArgument(args, "id");
-    if (shortcutActions().count(id)) servicesOf(context).performMenuAction(context.windowLabel, id);
+    if (shortcutActions().count(id)) context.requireServices().performMenuAction(context.windowLabel, id);
     return nlohmann::json();
   });
   // remember_theme {theme}: the theme new windows' frames start with.
   table.add("remember_theme", [](const nlohmann::json& args, CommandContext& context) {
-    servicesOf(context).rememberTheme(stringArgument(args, "theme"));
+    context.requireServices().rememberTheme(stringArgument(args, "theme"));
     return nlohmann::json();
   });
   // set_window_theme {theme}: this window's frame and menu follow the page's theme.
   table.add("set_window_theme", [](const nlohmann::json& args, CommandContext& context) {
-    servicesOf(context).setWindowTheme(context.windowLabel, stringArgument(args, "theme"));
+    context.requireServices().setWindowTheme(context.windowLabel, stringArgument(args, "theme"));
     return nlohmann::json();
   });
   // pick_folder {title, startIn?} -> path or null when cancelled.
   table.add("pick_folder", [](const nlohmann::json& args, CommandContext& context) {
-    const auto path = servicesOf(context).pickFolder(context.windowLabel, stringArgument(args, "title"),
+    const auto path = context.requireServices().pickFolder(context.windowLabel, stringArgument(args, "title"),
                                                      stringArgument(args, "startIn"));
     return path ? nlohmann::json(*path) : nlohmann::json();
   });
   // open_external {url}: a link to an outside page opens in the default browser (http, https,
   // mailto, tel only).
   table.add("open_external", [](const nlohmann::json& args, CommandContext& context) {
-    servicesOf(context).openExternal(stringArgument(args, "url"));
+    context.requireServices().openExternal(stringArgument(args, "url"));
     return nlohmann::json();
   });
 }
@@ -67,7 +62,7 @@ void addTestCommands(CommandTable& table) {
   const char* hooks = std::getenv("QUILLMARK_TEST_HOOKS");
   if (!hooks || std::string(hooks) != "1") return;
   table.add("test_describe_windows", [](const nlohmann::json&, CommandContext& context) {
-    return servicesOf(context).describeWindows();
+    return context.requireServices().describeWindows();
   });
 }
 

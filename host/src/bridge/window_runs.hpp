@@ -1,6 +1,7 @@
 #pragma once
 // A window's transcription run, its exports and its reprocessing belong to the window: closing it stops them, as
-// the question before closing tells the user of a run.
+// the question before closing tells the user of a run. Each group of commands registers its end
+// with the command table, and a closing window calls them all at once (CommandTable::endWindow).
 
 #include <string>
 

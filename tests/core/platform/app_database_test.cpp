@@ -51,5 +51,22 @@ TEST(AppDatabase, AFileThatIsNotADatabaseIsAClearError) {
   EXPECT_THROW(AppDatabase::Open(folder / "app.db"), util::Error);
 }
 
+// Regression: the shared database stayed on the first home a process saw, so a test run after
+// another in one process read and wrote the first test's folders.
+TEST(AppDatabase, TheSharedDatabaseFollowsTheHome) {
+  TempFolder first;
+  TempFolder second;
+  {
+    const testing::ScopedEnvironment data{"XDG_DATA_HOME", first.path().string()};
+    AppDatabase::shared().set(KeyValueTable::FolderHandles, "workingDirectory", "/first");
+  }
+  {
+    const testing::ScopedEnvironment data{"XDG_DATA_HOME", second.path().string()};
+    EXPECT_EQ(AppDatabase::shared().get(KeyValueTable::FolderHandles, "workingDirectory"), std::nullopt);
+  }
+  const testing::ScopedEnvironment data{"XDG_DATA_HOME", first.path().string()};
+  EXPECT_EQ(AppDatabase::shared().get(KeyValueTable::FolderHandles, "workingDirectory"), "/first");
+}
+
 }  // namespace
 }  // namespace quillmark::platform
