@@ -5,6 +5,7 @@
 #include "core/cleanup/cleanup_store.hpp"
 #include "core/cleanup/library_page_cleanup.hpp"
 #include "core/cleanup/removed_library_error.hpp"
+#include "core/engine/cleanup_page.hpp"
 #include "core/engine/repetition.hpp"
 #include "core/storage/iso_time.hpp"
 #include "core/util/error.hpp"
@@ -24,11 +25,6 @@ std::string money(double dollars, int decimals) {
   return text;
 }
 
-std::string modelOf(const engine::CleanupPageRequest& provider) {
-  return provider.modelOverride && !provider.modelOverride->empty() ? *provider.modelOverride
-                                                                     : provider.primaryModel.model;
-}
-
 std::string messageOf(const std::exception& failure) { return failure.what(); }
 
 // The run's state and its reporting; every step below reads as one line of the algorithm.
@@ -41,7 +37,7 @@ public:
     state_.libraryId = request.library.id;
     state_.label = request.label;
     state_.budgetUsd = request.budgetUsd;
-    state_.model = modelOf(request.provider);
+    state_.model = engine::cleanupModelSettings(request.provider).model;
     state_.provider = request.provider.providerName;
     state_.fileCount = static_cast<long long>(plan.filesChosen);
     state_.startedAt = storage::nowIso();

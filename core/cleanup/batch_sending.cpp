@@ -6,6 +6,7 @@
 #include "core/cleanup/library_page_cleanup.hpp"
 #include "core/cleanup/cleanup_record.hpp"
 #include "core/engine/anthropic_client.hpp"
+#include "core/engine/cleanup_page.hpp"
 #include "core/engine/cleanup_prompt.hpp"
 #include "core/engine/default_prompts.hpp"
 #include "core/engine/gemini_client.hpp"
@@ -21,11 +22,6 @@ namespace quillmark::cleanup {
 namespace {
 
 using Body = nlohmann::ordered_json;
-
-std::string modelOf(const engine::CleanupPageRequest& provider) {
-  return provider.modelOverride && !provider.modelOverride->empty() ? *provider.modelOverride
-                                                                     : provider.primaryModel.model;
-}
 
 Body requestBody(jobs::BatchService service, const engine::ModelSettings& config, const std::string& prompt,
                  const std::optional<std::string>& image) {
@@ -43,7 +39,7 @@ RemoteCleanupRecord newRecord(const SendRequest& request, const PlanSummary& pla
   record.libraryId = request.library.id;
   record.label = request.label;
   record.provider = request.provider.providerName;
-  record.model = modelOf(request.provider);
+  record.model = engine::cleanupModelSettings(request.provider).model;
   record.mode = kTextImageMode;
   record.submittedAt = storage::nowIso();
   record.updatedAt = record.submittedAt;

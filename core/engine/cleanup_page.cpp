@@ -6,6 +6,7 @@
 #include "core/engine/default_prompts.hpp"
 #include "core/engine/repetition.hpp"
 #include "core/engine/reply_text.hpp"
+#include "core/state/providers.hpp"
 #include "core/util/error.hpp"
 #include "core/util/text_helpers.hpp"
 
@@ -71,9 +72,12 @@ ModelSettings cleanupModelSettings(const CleanupPageRequest& request) {
 }
 
 bool isReasoningModel(std::string_view providerId, std::string_view model) {
-  if (providerId == "anthropic") return isAnthropicEffortCapable(normalizeAnthropicModel(model));
-  if (providerId == "google") return isReasoningGemini(model);
-  if (providerId != "openrouter") return false;
+  using state::ProviderKind;
+  if (state::isProvider(providerId, ProviderKind::Anthropic)) {
+    return isAnthropicEffortCapable(normalizeAnthropicModel(model));
+  }
+  if (state::isProvider(providerId, ProviderKind::Google)) return isReasoningGemini(model);
+  if (!state::isProvider(providerId, ProviderKind::OpenRouter)) return false;
   constexpr std::string_view kAnthropic = "anthropic/";
   if (model.starts_with(kAnthropic)) {
     return isAnthropicEffortCapable(normalizeAnthropicModel(model.substr(kAnthropic.size())));
