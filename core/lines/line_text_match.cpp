@@ -64,7 +64,9 @@ double similarity(std::u32string_view a, std::u32string_view b) {
 
 double alignmentSimilarity(std::u32string_view a, std::u32string_view b) {
   if (a.empty() || b.empty()) return 0;
-  const auto [shorter, longer] = std::minmax(a.size(), b.size());
+  // By value: std::minmax of two temporaries hands back references to them.
+  const std::size_t shorter = std::min(a.size(), b.size());
+  const std::size_t longer = std::max(a.size(), b.size());
   if (static_cast<double>(shorter) < kAlignmentLengthFloor * static_cast<double>(longer)) return 0;
   return similarity(a, b);
 }
